@@ -17,20 +17,21 @@ function(supermarket_module target dir)
   endif()
 endfunction()
 
-# One test executable per folder under tests/, named after the folder
-# (tests/engine/core -> test_engine_core), every case registered with CTest.
+# One test executable per test file under tests/, named after folder and file
+# (tests/engine/core/Ref.cpp -> test_engine_core_Ref), every case registered with
+# CTest. Separate executables keep one half-written suite from blocking the others.
 function(supermarket_tests dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
-  if(NOT sources)
-    return()
-  endif()
-  string(REPLACE "/" "_" name "test_${dir}")
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock project_warnings)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    SUPERMARKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SUPERMARKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    string(REPLACE "/" "_" name "test_${dir}_${stem}")
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock project_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE
+      SUPERMARKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      SUPERMARKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endforeach()
 endfunction()
