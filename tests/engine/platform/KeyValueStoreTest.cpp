@@ -1,0 +1,382 @@
+#include "engine/platform/KeyValueStore.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+using engine::LogCapture;
+using engine::LogLevel;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kvstore-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::unique_ptr<KeyValueStore> OpenOrFail(const fs::path& file) {
+    auto result = KeyValueStore::Open(file);
+    EXPECT_TRUE(result.ok()) << result.error;
+    return std::move(result.store);
+}
+
+/// Files next to `file` whose name starts with its name plus ".corrupt-".
+std::vector<fs::path> MovedAside(const fs::path& file) {
+    std::vector<fs::path> found;
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) found.push_back(entry.path());
+    }
+    return found;
+}
+
+/// Runs `body` in a child process and returns its exit status; the child leaves with
+/// _exit so nothing of the parent's (open stores, test state) is torn down twice.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string IntegrityCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path file = folder.path() / "save.db";
+    LogCapture log;
+};
+
+} // namespace
+
+TEST(KeyValueStoreValues, AbsentKeysAndOtherTypesGiveTheDefault) {
+    auto store = KeyValueStore::InMemory();
+    EXPECT_EQ(store->GetInt("n"), 0);
+    EXPECT_EQ(store->GetInt("n", 50), 50);
+    EXPECT_EQ(store->GetFloat("n", 100.0f), 100.0f);
+    EXPECT_EQ(store->GetString("n", "CLOTH SHOP"), "CLOTH SHOP");
+    EXPECT_FALSE(store->HasKey("n"));
+
+    store->SetInt("n", 7);
+    EXPECT_TRUE(store->HasKey("n"));
+    EXPECT_EQ(store->GetInt("n", 50), 7);
+    EXPECT_EQ(store->GetFloat("n", 1.5f), 1.5f) << "an int is not read as a float";
+    EXPECT_EQ(store->GetString("n", "d"), "d");
+
+    store->SetString("n", "");
+    EXPECT_TRUE(store->HasKey("n")) << "presence, not content";
+    EXPECT_EQ(store->GetString("n", "d"), "");
+    EXPECT_EQ(store->GetInt("n", 50), 50) << "replacing a key replaces its type";
+
+    store->SetFloat("n", 0.5f);
+    EXPECT_EQ(store->GetFloat("n"), 0.5f);
+    EXPECT_EQ(store->GetString("n", "d"), "d");
+}
+
+TEST(KeyValueStoreValues, PendingCountsChangedKeysOnce) {
+    auto store = KeyValueStore::InMemory();
+    store->SetInt("a", 1);
+    store->SetInt("a", 2);
+    store->SetFloat("b", 1.0f);
+    EXPECT_EQ(store->PendingCount(), 2u);
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(store->PendingCount(), 0u);
+    store->SetInt("a", 2);
+    EXPECT_EQ(store->PendingCount(), 0u) << "writing the value already stored changes nothing";
+    store->SetFloat("b", -0.0f);
+    EXPECT_EQ(store->PendingCount(), 1u) << "-0 is a different float from 0";
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveReopeningExactly) {
+    const std::string withNul("a\0b", 3);
+    const std::vector<float> floats = {0.1f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(),
+                                       std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()};
+    {
+        auto store = OpenOrFail(file);
+        store->SetInt("min", std::numeric_limits<std::int32_t>::min());
+        store->SetInt("max", std::numeric_limits<std::int32_t>::max());
+        for (std::size_t i = 0; i < floats.size(); ++i) store->SetFloat("f" + std::to_string(i), floats[i]);
+        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store->SetString("empty", "");
+        store->SetString("nul", withNul);
+        store->SetString("text", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \"quoted\" 'x'; DROP TABLE entries;");
+        store->SetInt("Robert'); DROP TABLE entries;--", 3);
+        store->SetInt("changes type", 1);
+        store->SetString("changes type", "now text");
+        EXPECT_TRUE(store->Flush());
+    }
+    auto store = OpenOrFail(file);
+    EXPECT_EQ(store->Size(), 14u);
+    EXPECT_EQ(store->GetInt("min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(store->GetInt("max"), std::numeric_limits<std::int32_t>::max());
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(store->GetFloat("f" + std::to_string(i))),
+                  std::bit_cast<std::uint32_t>(floats[i]))
+            << "float " << i;
+    EXPECT_TRUE(std::isnan(store->GetFloat("nan")));
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_EQ(store->GetString("nul"), withNul);
+    EXPECT_EQ(store->GetString("text"), "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \"quoted\" 'x'; DROP TABLE entries;");
+    EXPECT_EQ(store->GetInt("Robert'); DROP TABLE entries;--"), 3);
+    EXPECT_EQ(store->GetString("changes type"), "now text");
+    EXPECT_EQ(store->GetInt("changes type", -1), -1);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(KeyValueStoreTest, OnlyCommittedWritesReachTheFile) {
+    // The child dies without closing the store: what it committed must be in the
+    // file, what it only set must not be.
+    const int status = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        result.store->SetInt("committed", 1);
+        result.store->SetString("also committed", "x");
+        if (!result.store->Commit()) return 2;
+        result.store->SetInt("committed", 2);
+        result.store->SetInt("never committed", 3);
+        _exit(0);
+    });
+    ASSERT_EQ(status, 0);
+    auto store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("committed"), 1);
+    EXPECT_EQ(store->GetString("also committed"), "x");
+    EXPECT_FALSE(store->HasKey("never committed"));
+}
+
+TEST_F(KeyValueStoreTest, ClosingCommitsPendingWrites) {
+    OpenOrFail(file)->SetInt("Light", 40);
+    EXPECT_EQ(OpenOrFail(file)->GetInt("Light"), 40);
+}
+
+TEST_F(KeyValueStoreTest, FlushedValuesSurviveAKillDuringLaterWrites) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) _exit(1);
+        KeyValueStore& store = *result.store;
+        for (int i = 0; i < 200; ++i) store.SetInt("flushed" + std::to_string(i), i);
+        store.SetString("flushed text", std::string(5000, 'x'));
+        if (!store.Flush()) _exit(2);
+        // Unflushed frames from here on, big enough to grow the log and trigger checkpoints.
+        for (int frame = 0;; ++frame) {
+            for (int k = 0; k < 20; ++k) store.SetString("later" + std::to_string(k), std::string(300 + frame % 700, 'y'));
+            store.SetInt("flushed0", 0); // same value: rewriting must not disturb it
+            store.Commit();
+            if (frame == 50) {
+                const char go = 1;
+                if (write(ready[1], &go, 1) != 1) _exit(3);
+            }
+        }
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1) << "the child failed before its unflushed writes";
+    close(ready[0]);
+    usleep(20000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+    auto store = OpenOrFail(file);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(store->GetInt("flushed" + std::to_string(i), -1), i) << i;
+    EXPECT_EQ(store->GetString("flushed text"), std::string(5000, 'x'));
+    EXPECT_TRUE(log.lines().empty());
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+namespace {
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+void MakeStoreWithManyPages(const fs::path& file) {
+    {
+        auto store = KeyValueStore::Open(file).store;
+        for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    }
+    ASSERT_FALSE(fs::exists(file.string() + "-wal")) << "closing should have folded the log into the file";
+}
+
+const Damage kDamages[] = {
+    {"Text", [](const fs::path& file) { WriteBytes(file, "this is not a database, just a text file\n"); }},
+    {"Zeros", [](const fs::path& file) { WriteBytes(file, std::string(8192, '\0') + "x"); }},
+    {"DamagedPages",
+     [](const fs::path& file) {
+         MakeStoreWithManyPages(file);
+         std::string bytes = ReadBytes(file);
+         ASSERT_GT(bytes.size(), 6u * 4096);
+         for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(i * 7 + 13);
+         WriteBytes(file, bytes);
+     }},
+    {"TruncatedFile",
+     [](const fs::path& file) {
+         MakeStoreWithManyPages(file);
+         fs::resize_file(file, fs::file_size(file) / 2);
+     }},
+    {"OtherDatabase",
+     [](const fs::path& file) {
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE photos(id INTEGER, data BLOB); INSERT INTO photos VALUES(1, x'00ff');", nullptr,
+                      nullptr, nullptr);
+         sqlite3_close(db);
+     }},
+};
+
+class DamagedFileTest : public KeyValueStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+} // namespace
+
+TEST_P(DamagedFileTest, IsMovedAsideUnchangedAndTheGameStartsFresh) {
+    GetParam().make(file);
+    const std::string original = ReadBytes(file);
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Size(), 0u);
+
+    const auto aside = MovedAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].parent_path(), file.parent_path());
+    EXPECT_TRUE(ReadBytes(aside[0]) == original) << "the damaged file must be kept byte for byte";
+
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
+
+    store->SetInt("Light", 10);
+    store.reset();
+    EXPECT_EQ(OpenOrFail(file)->GetInt("Light"), 10);
+    EXPECT_EQ(MovedAside(file).size(), 1u) << "the fresh file is good and stays";
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(KeyValueStoreTest, SecondDamagedFileGetsItsOwnName) {
+    for (int round = 0; round < 2; ++round) {
+        WriteBytes(file, "garbage " + std::to_string(round));
+        OpenOrFail(file);
+    }
+    const auto aside = MovedAside(file);
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_TRUE(ReadBytes(aside[0]) != ReadBytes(aside[1]));
+}
+
+TEST_F(KeyValueStoreTest, FileInUseIsAnErrorAndLeavesItAlone) {
+    auto first = OpenOrFail(file);
+    first->SetInt("Cash", 5);
+    ASSERT_TRUE(first->Flush());
+
+    auto second = KeyValueStore::Open(file);
+    EXPECT_FALSE(second.ok());
+    EXPECT_NE(second.error.find("in use"), std::string::npos) << second.error;
+    EXPECT_TRUE(MovedAside(file).empty());
+
+    first->SetInt("Cash", 6);
+    first.reset();
+    EXPECT_EQ(OpenOrFail(file)->GetInt("Cash"), 6);
+}
+
+TEST_F(KeyValueStoreTest, FolderThatCannotHoldTheFileIsAnError) {
+    WriteBytes(folder.path() / "plain-file", "x");
+    auto result = KeyValueStore::Open(folder.path() / "plain-file" / "save.db");
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("plain-file"), std::string::npos) << result.error;
+}
+
+TEST_F(KeyValueStoreTest, UnwritableFolderAndReadOnlyFileAreErrors) {
+    // Permissions do not bind root, so the checks run as an unprivileged user then.
+    const fs::path locked = folder.path() / "locked";
+    const fs::path open = folder.path() / "open";
+    fs::create_directory(locked);
+    fs::create_directory(open);
+    OpenOrFail(open / "save.db")->SetInt("Cash", 1);
+    const std::string before = ReadBytes(open / "save.db");
+    chmod(folder.path().c_str(), 0755);
+    chmod(locked.c_str(), 0555);
+    chmod(open.c_str(), 0777);
+    chmod((open / "save.db").c_str(), 0444);
+
+    const int status = RunInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+        LogCapture childLog;
+        auto inLocked = KeyValueStore::Open(locked / "save.db");
+        if (inLocked.ok() || inLocked.error.find("Cannot open or create") == std::string::npos) return 1;
+        auto readOnly = KeyValueStore::Open(open / "save.db");
+        if (readOnly.ok() || readOnly.error.find("read-only") == std::string::npos) return 2;
+        return childLog.lines().empty() ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadBytes(open / "save.db") == before);
+    EXPECT_TRUE(MovedAside(open / "save.db").empty());
+}
