@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 namespace engine {
 
@@ -30,6 +31,7 @@ public:
     const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
 
 protected:
+    friend class Engine;
     /// Cuts every Ref to this object; called when it is destroyed.
     void DetachAnchor() { anchor_->target = nullptr; }
 
@@ -61,6 +63,12 @@ public:
     operator T*() const { return get(); }
 
     void reset() { anchor_.reset(); }
+    /// A Ref to the object behind `anchor`, which must be a T.
+    static Ref FromAnchor(std::shared_ptr<detail::Anchor> anchor) {
+        Ref ref;
+        ref.anchor_ = std::move(anchor);
+        return ref;
+    }
     /// The anchor, for remapping during Instantiate.
     const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
 
@@ -72,8 +80,21 @@ private:
     std::shared_ptr<detail::Anchor> anchor_;
 };
 
+/// Originals of a copied object tree mapped to their copies (used by Instantiate).
+using RemapTable = std::unordered_map<const Object*, Object*>;
+
+/// Points `ref` at the copy of its target when the target was copied too.
+template <class T>
+void RemapRef(Ref<T>& ref, const RemapTable& table) {
+    const T* target = ref.get();
+    if (!target) return;
+    auto it = table.find(static_cast<const Object*>(target));
+    if (it != table.end()) ref = Ref<T>::FromAnchor(it->second->anchor());
+}
+
 template <class T>
 struct IsRef : std::false_type {};
+
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 

@@ -1,0 +1,165 @@
+#pragma once
+
+// Routines on C++20 coroutines. A Task is lazy: it runs only once started on a
+// component (StartCoroutine / StartAsync) or through Routines::Start, or when
+// another routine co_awaits it. A cancelled routine is destroyed, never resumed:
+// destroying its outermost frame also destroys every Task it was awaiting.
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+class Component;
+
+namespace detail {
+
+/// One started routine: owns the outermost Task frame.
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
+    std::coroutine_handle<> root;
+    Component* owner = nullptr; ///< null for routines started through Routines::Start
+    bool async = false;         ///< survives deactivation; cancelled only on destroy
+    bool cancelled = false;
+    bool done = false;
+    int running = 0;            ///< resume depth; destruction waits until it is 0
+
+    ~RoutineState();
+};
+
+/// The routine whose code is running now (set while the scheduler resumes it).
+RoutineState* CurrentRoutine();
+
+} // namespace detail
+
+class [[nodiscard]] Task {
+public:
+    struct promise_type {
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (auto next = h.promise().continuation) return next;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+
+    Task() = default;
+    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Task() {
+        if (handle_) handle_.destroy();
+    }
+
+    bool done() const { return !handle_ || handle_.done(); }
+    /// Gives up ownership of the frame (the routine scheduler takes it).
+    std::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
+
+    // Awaiting a Task runs it inside the awaiting routine and resumes when it ends;
+    // an exception it threw is rethrown in the awaiting routine.
+    bool await_ready() const noexcept { return done(); }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+        handle_.promise().continuation = awaiting;
+        return handle_;
+    }
+    void await_resume() {
+        if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+    std::coroutine_handle<promise_type> handle_;
+};
+
+/// Handle of a started routine; can be stopped or awaited. Empty when nothing started.
+class Coroutine {
+public:
+    Coroutine() = default;
+    explicit Coroutine(std::weak_ptr<detail::RoutineState> state) : state_(std::move(state)) {}
+    /// True while the routine has neither finished nor been stopped.
+    bool running() const;
+    const std::weak_ptr<detail::RoutineState>& state() const { return state_; }
+
+    // Awaiting a started routine waits (frame by frame) until it has ended.
+    bool await_ready() const { return !running(); }
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() const {}
+
+private:
+    std::weak_ptr<detail::RoutineState> state_;
+};
+
+// Leaf awaitables. Each registers the suspended routine with the scheduler of the
+// running engine; they are only valid inside a started routine.
+
+/// Resumes once `seconds` of game time (scaled) have passed.
+struct WaitForSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Resumes once `seconds` of real time (unscaled, unaffected by pausing) have passed.
+struct WaitForSecondsRealtime {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Resumes once `milliseconds` of real time have passed.
+struct WaitMilliseconds {
+    int milliseconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Resumes in the next frame, after Update.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Resumes at the end of the current frame, after drawing.
+struct EndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Resumes in the first frame (after Update) in which `condition` holds; tested at once.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition(); }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+/// Routines that belong to no component (tests, the app, services).
+struct Routines {
+    /// Starts `task` now; it runs until its first wait before this returns.
+    static Coroutine Start(Task task);
+    static void Stop(const Coroutine& routine);
+};
+
+} // namespace engine

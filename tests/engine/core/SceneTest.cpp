@@ -1,0 +1,89 @@
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Marker : public Component {
+public:
+    void Awake() override { g_events.push_back("Awake " + name()); }
+    void OnDestroy() override { g_events.push_back("OnDestroy " + name()); }
+};
+
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        for (int i = 0; i < 3; ++i)
+            SceneManager::Register(i, "Scene" + std::to_string(i), [i](Scene&) {
+                GameObject::Create("Root" + std::to_string(i))->AddComponent<Marker>();
+            });
+        SceneManager::activeSceneChanged().AddListener([](SceneInfo from, SceneInfo to) {
+            g_events.push_back("changed " + from.name + " -> " + to.name + " " + std::to_string(to.buildIndex));
+        });
+    }
+    Engine engine;
+    LogCapture log;
+};
+
+TEST_F(Scenes, SingleLoadReplacesTheSceneAtTheEndOfTheFrame) {
+    SceneManager::LoadScene(1);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Untitled");
+    engine.Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Awake Root1", "changed Untitled -> Scene1 1"}));
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+    EXPECT_NE(GameObject::Find("Root1"), nullptr);
+
+    g_events.clear();
+    SceneManager::LoadScene(2);
+    engine.Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"OnDestroy Root1", "Awake Root2", "changed Scene1 -> Scene2 2"}));
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(GameObject::Find("Root1"), nullptr);
+}
+
+TEST_F(Scenes, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    auto op = SceneManager::LoadSceneAsync(2);
+    op->allowSceneActivation = false;
+    bool resumed = false;
+    Routines::Start([](std::shared_ptr<AsyncOperation> o, bool& r) -> Task {
+        co_await *o;
+        r = true;
+    }(op, resumed));
+    engine.RunFor(0.5);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_TRUE(g_events.empty()); // built, but nothing woke
+    EXPECT_EQ(GameObject::Find("Root2"), nullptr);
+    op->allowSceneActivation = true;
+    engine.Frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Scene2");
+    engine.Frame();
+    EXPECT_TRUE(resumed);
+}
+
+TEST_F(Scenes, PersistentObjectsSurviveLoadsAndUnknownIndicesAreReported) {
+    GameObject* keeper = GameObject::Create("Keeper");
+    keeper->AddComponent<Marker>();
+    DontDestroyOnLoad(keeper);
+    SceneManager::LoadScene(1);
+    SceneManager::LoadScene(7);
+    engine.Frame();
+    EXPECT_TRUE(Ref<GameObject>(keeper));
+    EXPECT_EQ(GameObject::Find("Keeper"), keeper);
+    EXPECT_EQ(keeper->scene(), SceneManager::PersistentScene());
+    EXPECT_TRUE(log.Contains("Scene with build index 7 is not registered"));
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+}
+
+} // namespace
