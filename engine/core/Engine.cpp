@@ -337,7 +337,12 @@ std::shared_ptr<detail::RoutineState> Engine::StartRoutine(Task task, Component*
     state->async = async;
     // Known to its owner before its first step, so that step can already stop it.
     auto& list = owner ? owner->routines_ : freeRoutines_;
-    std::erase_if(list, [](const auto& r) { return r->done || r->cancelled; });
+    std::size_t& pruneAt = owner ? owner->routinePruneAt_ : freeRoutinePruneAt_;
+    if (list.size() >= pruneAt) {
+        // Ended routines are dropped in batches, so starting one stays O(1) on average.
+        std::erase_if(list, [](const auto& r) { return r->done || r->cancelled; });
+        pruneAt = std::max<std::size_t>(16, list.size() * 2);
+    }
     list.push_back(state);
     Wait first{WaitKind::NextFrame, 0.0, 0, -1, {}, handle, state};
     ResumeWait(first);

@@ -232,6 +232,7 @@ private:
     std::vector<Wait> conditionWaits_;
     std::uint64_t waitSequence_ = 0;
     std::vector<std::shared_ptr<detail::RoutineState>> freeRoutines_;
+    std::size_t freeRoutinePruneAt_ = 16;
 
     std::vector<PendingInvoke> invokes_;
     std::vector<PendingDestroy> delayedDestroys_;

@@ -150,6 +150,7 @@ private:
     GameObject* gameObject_ = nullptr;
     const detail::ComponentType* type_ = nullptr;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+    std::size_t routinePruneAt_ = 16;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -1,0 +1,129 @@
+#include "app/App.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/HttpClient.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/platform/SaveDump.hpp"
+#include "engine/platform/Settings.hpp"
+#include "game/scenes/Scenes.hpp"
+
+#if __has_include("app/Playtest.hpp")
+#include "app/Playtest.hpp"
+#define SUPERMARKET_HAS_PLAYTEST 1
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <ostream>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+/// Moves the save file (and its WAL companions) aside so the game starts empty.
+bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
+    namespace fs = std::filesystem;
+    const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path file = save;
+        file += suffix;
+        std::error_code ec;
+        if (!fs::exists(file, ec)) continue;
+        fs::path aside = save;
+        aside += ".before-fresh-" + std::to_string(stamp) + suffix;
+        fs::rename(file, aside, ec);
+        if (ec) {
+            error = "cannot move " + file.string() + " aside: " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void RequestStop() { g_stopRequested = true; }
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+    if (options.help) {
+        out << UsageText();
+        return 0;
+    }
+    const engine::DataFolderResult folder = engine::DataFolder::Prepare(options.dataDir);
+    if (!folder.ok()) {
+        err << "supermarket: " << folder.error << "\n";
+        return 2;
+    }
+    const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
+    if (options.fresh && !options.dumpSave) {
+        std::string error;
+        if (!MoveSaveAside(saveFile, error)) {
+            err << "supermarket: " << error << "\n";
+            return 2;
+        }
+    }
+    engine::StoreOpenResult opened = engine::KeyValueStore::Open(saveFile);
+    if (!opened.ok()) {
+        err << "supermarket: " << opened.error << "\n";
+        return 2;
+    }
+    engine::KeyValueStore& store = *opened.store;
+    if (options.dumpSave) {
+        out << engine::FormatSaveDump(store);
+        return 0;
+    }
+    if (!options.headless && options.screenshot.empty()) {
+        // Drawing comes with the window build; until then the game runs headless.
+        err << "supermarket: the window build is not available yet; running headless\n";
+    }
+#ifndef SUPERMARKET_HAS_PLAYTEST
+    if (!options.playtest.empty()) {
+        err << "supermarket: this build has no playtest driver\n";
+        return 2;
+    }
+#endif
+
+    engine::Prefs::Use(&store);
+    engine::Settings::Load(SUPERMARKET_CONTENT_DIR);
+    int exitCode = 0;
+    {
+        engine::Engine engine(std::make_unique<engine::SteppedClock>());
+        engine::Random::InitState(options.seed.value_or(
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+        engine.AddSystem(engine::FramePhase::EarlyUpdate, [] { engine::HttpClient::Instance().DeliverCompleted(); });
+        engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {
+            engine::Prefs::Commit();
+            if (g_stopRequested) engine.RequestQuit();
+        });
+        game::RegisterScenes();
+        engine::SceneManager::LoadScene(game::ConsentScene);
+
+        if (!options.playtest.empty()) {
+#ifdef SUPERMARKET_HAS_PLAYTEST
+            exitCode = RunPlaytest(engine, options.playtest, err);
+#endif
+        } else {
+            engine.RunFor(options.seconds.value_or(10.0));
+        }
+        engine.Quit();
+        engine.Frame(); // lets OnApplicationQuit's writes reach the end-of-frame commit
+    }
+    engine::HttpClient::Instance().Shutdown();
+    if (!store.Flush()) {
+        err << "supermarket: saving to " << saveFile.string() << " failed\n";
+        exitCode = exitCode == 0 ? 2 : exitCode;
+    }
+    engine::Prefs::Use(nullptr);
+    return exitCode;
+}
+
+} // namespace app

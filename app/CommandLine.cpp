@@ -1,0 +1,93 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ParseUnsigned(const std::string& text, std::uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+} // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                result.error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--dump-save") {
+            o.dumpSave = true;
+        } else if (arg == "--fresh") {
+            o.fresh = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--data-dir") {
+            if (!value(v)) return result;
+            o.dataDir = v;
+        } else if (arg == "--playtest") {
+            if (!value(v)) return result;
+            o.playtest = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return result;
+            o.screenshot = v;
+        } else if (arg == "--seconds") {
+            if (!value(v)) return result;
+            double s = 0;
+            if (!ParseDouble(v, s) || s < 0) {
+                result.error = "--seconds needs a number of seconds, not '" + v + "'";
+                return result;
+            }
+            o.seconds = s;
+        } else if (arg == "--seed") {
+            if (!value(v)) return result;
+            std::uint64_t seed = 0;
+            if (!ParseUnsigned(v, seed)) {
+                result.error = "--seed needs a whole number, not '" + v + "'";
+                return result;
+            }
+            o.seed = seed;
+        } else {
+            result.error = "unknown option '" + arg + "' (try --help)";
+            return result;
+        }
+    }
+    if (o.fresh && o.dataDir.empty()) result.error = "--fresh empties a save, so it needs --data-dir";
+    return result;
+}
+
+std::string UsageText() {
+    return "usage: supermarket [options]\n"
+           "  --headless           run without a window on the deterministic clock\n"
+           "  --seconds S          run S seconds, then save and exit (headless default 10)\n"
+           "  --data-dir DIR       keep saved data in DIR instead of the per-user folder\n"
+           "  --fresh              start from an empty save in --data-dir (the old one is moved aside)\n"
+           "  --dump-save          print every stored key as key<TAB>type<TAB>value and exit\n"
+           "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
+           "  --screenshot FILE    render a frame to a PNG file\n"
+           "  --seed N             seed the random generator\n"
+           "  --help               show this text\n";
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;      ///< empty: the per-user data folder
+    std::optional<double> seconds;      ///< how long to run; headless default 10 s
+    bool dumpSave = false;
+    bool fresh = false;                 ///< start from an empty save (needs --data-dir)
+    std::filesystem::path playtest;
+    std::filesystem::path screenshot;
+    std::optional<std::uint64_t> seed;
+    bool help = false;
+};
+
+/// Parsed options, or the one-line reason they could not be parsed.
+struct ParseResult {
+    Options options;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The --help text.
+std::string UsageText();
+
+} // namespace app
