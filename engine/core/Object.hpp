@@ -98,7 +98,7 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 
-/// True for types that refer to scene objects or assets (written in save data as null).
+/// True for types that refer to scene objects or assets.
 template <class T>
 concept ObjectReference = IsRef<std::remove_cvref_t<T>>::value;
 

@@ -15,8 +15,8 @@ namespace {
 class Host : public Component {
 public:
     std::vector<std::string> steps;
-    int invoked = 0;
-    void Ping() { ++invoked; }
+    std::shared_ptr<int> pings = std::make_shared<int>(0); // outlives the component
+    void Ping() { ++*pings; }
 };
 
 /// Counts frames alive; a frame destroyed without finishing shows as cancelled.
@@ -178,20 +178,21 @@ TEST_F(Routine, StopCoroutineDestroysTheFrameAndNestedTasks) {
 }
 
 TEST_F(Routine, DelayedCallsFireOnceAndCancelAll) {
+    auto pings = host->pings;
     host->Invoke(&Host::Ping, 0.5f);
     host->Invoke(&Host::Ping, 1.0f);
     EXPECT_TRUE(host->IsInvoking());
     engine.RunFor(0.6);
-    EXPECT_EQ(host->invoked, 1);
+    EXPECT_EQ(*pings, 1);
     host->CancelInvoke();
     EXPECT_FALSE(host->IsInvoking());
     engine.RunFor(1.0);
-    EXPECT_EQ(host->invoked, 1);
+    EXPECT_EQ(*pings, 1);
 
     host->Invoke(&Host::Ping, 0.1f);
     Destroy(host);
     engine.RunFor(0.5);
-    EXPECT_EQ(host->invoked, 1);
+    EXPECT_EQ(*pings, 1);
 }
 
 TEST_F(Routine, EndOfFrameRunsAfterLateUpdateInTheSameFrame) {
