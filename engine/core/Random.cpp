@@ -53,7 +53,7 @@ int Random::Range(int min, int max) {
     if (min == max) return min;
     if (max < min) {
         const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(min) - max);
-        return max + 1 + static_cast<int>(Below(span));
+        return static_cast<int>(static_cast<std::int64_t>(max) + 1 + Below(span));
     }
     const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
     return static_cast<int>(static_cast<std::int64_t>(min) + Below(span));
