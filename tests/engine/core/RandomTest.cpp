@@ -23,7 +23,9 @@ TEST(Random, IntegerRangesExcludeTheUpperBound) {
             ASSERT_LT(r, c.max);
             seen.insert(r);
         }
-        if (static_cast<long long>(c.max) - c.min <= 5) EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.max - c.min));
+        if (static_cast<long long>(c.max) - c.min <= 5) {
+            EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.max - c.min));
+        }
     }
     EXPECT_EQ(Random::Range(7, 7), 7);
     for (int i = 0; i < 100; ++i) {
