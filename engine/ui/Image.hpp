@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/Sprite.hpp"
+#include "engine/ui/Graphic.hpp"
+
+namespace engine {
+
+/// A sprite (or a plain rectangle of its colour when it has none), optionally filled partly.
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+    Ref<Sprite> sprite;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    bool preserveAspect = false;
+    FIELDS(color, raycastTarget, sprite, type, fillMethod, preserveAspect, fillAmount_)
+
+    /// Fraction shown when filled, kept within 0..1.
+    float fillAmount() const { return fillAmount_; }
+    void SetFillAmount(float amount);
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+/// One pointer (finger or mouse button) as the event system reports it, in screen pixels
+/// with (0,0) at the bottom-left.
+struct PointerEventData {
+    int pointerId = 0;
+    Vector2 position{0.0f};      ///< where the pointer is now
+    Vector2 pressPosition{0.0f}; ///< where it went down
+    Vector2 delta{0.0f};         ///< movement since the previous event of this pointer
+};
+
+/// Pointer callbacks of a widget or control. A Component derives from this too; the event
+/// system delivers to the top-most widget's object, or its nearest ancestor with an active
+/// and enabled handler. Every callback defaults to doing nothing.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+
+    virtual void OnPointerDown(PointerEventData& /*eventData*/) {}
+    virtual void OnPointerUp(PointerEventData& /*eventData*/) {}
+    /// Released over the same handler it was pressed on (and no other handler took the drag).
+    virtual void OnPointerClick(PointerEventData& /*eventData*/) {}
+    virtual void OnBeginDrag(PointerEventData& /*eventData*/) {}
+    virtual void OnDrag(PointerEventData& /*eventData*/) {}
+    virtual void OnEndDrag(PointerEventData& /*eventData*/) {}
+
+    /// False for handlers that only take presses (buttons): a drag that starts on them goes to
+    /// the nearest handler above that takes drags (a scroll view), and cancels the click.
+    virtual bool ReceivesDrag() const { return true; }
+};
+
+} // namespace engine

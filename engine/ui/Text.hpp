@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/ui/Graphic.hpp"
+
+#include <string>
+
+namespace engine {
+
+/// Where text sits in its rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                        LowerLeft, LowerCenter, LowerRight };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+/// A text label on a canvas. `text` is UTF-8 in display order: Arabic arrives already shaped
+/// by the game; `rightToLeft` only tells the renderer to lay lines out from the right.
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 32; ///< canvas units
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1.0f;
+    bool rightToLeft = false;
+    FIELDS(color, raycastTarget, text, fontSize, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
+           rightToLeft)
+};
+
+} // namespace engine
