@@ -2,6 +2,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/EventTrigger.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Selectable.hpp"
@@ -163,6 +164,23 @@ TEST_F(Pointers, CanvasGroupsHideAndSwitchOffInput) {
     EXPECT_FLOAT_EQ(CanvasGroup::StateAt(button->gameObject()).alpha, 0.25f);
     Tap({10, 10});
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Pointers, AHeldTriggerStaysPressedWhileTheFingerSlidesOff) {
+    auto* trigger = MakeBox("Hold", canvas, {0, 0, 100, 100})->AddComponent<EventTrigger>();
+    std::vector<std::string> calls;
+    trigger->onPointerDown.AddPersistentListener([&] { calls.push_back("down"); });
+    trigger->onPointerUp.AddPersistentListener([&] { calls.push_back("up"); });
+    events.PointerDown(3, {50, 50});
+    events.PointerMove(3, {400, 400});
+    EXPECT_EQ(events.PressedHandler(3), trigger);
+    events.PointerUp(3, {400, 400});
+    EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
+
+    events.PointerDown(3, {50, 50});
+    events.PointerCancel(3); // the app lost the touch: released, never stuck down
+    EXPECT_EQ(calls.back(), "up");
+    EXPECT_FALSE(events.IsPointerDown(3));
 }
 
 TEST_F(Pointers, AHandlerDestroyedWhilePressedGetsNothingMore) {
