@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/Math.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+/// One corner of a triangle: position, normal and texture coordinate in mesh space.
+struct Vertex {
+    Vector3 position{0.0f};
+    Vector3 normal{0.0f, 1.0f, 0.0f};
+    Vector2 uv{0.0f};
+};
+
+/// An immutable triangle mesh in CPU memory; the renderer uploads it on first use.
+/// Shared between renderers through std::shared_ptr<const Mesh>. The factories build
+/// primitives centred on the origin and cache them by their parameters, so a thousand
+/// products of one kind share one mesh.
+class Mesh {
+public:
+    Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
+
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    /// Three indices per triangle, counter-clockwise seen from outside.
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+    std::size_t triangleCount() const { return indices_.size() / 3; }
+    /// Mesh-space bounding box.
+    Vector3 boundsMin() const { return min_; }
+    Vector3 boundsMax() const { return max_; }
+    Vector3 boundsCenter() const { return (min_ + max_) * 0.5f; }
+    /// Unique for the process's lifetime (the renderer's cache key).
+    std::uint64_t id() const { return id_; }
+
+    /// Box of the given size (metres), hard edges.
+    static std::shared_ptr<const Mesh> Box(Vector3 size = Vector3(1.0f));
+    /// Upright cylinder (axis +Y) of `height` and `radius`, with caps.
+    static std::shared_ptr<const Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
+    static std::shared_ptr<const Mesh> Sphere(float radius = 0.5f, int segments = 24);
+    /// Upright capsule (axis +Y); `height` includes both hemispherical ends (at least 2 x radius).
+    static std::shared_ptr<const Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16);
+    /// Box of `size` with edges rounded by `radius` (clamped to half the smallest side).
+    static std::shared_ptr<const Mesh> RoundedBox(Vector3 size = Vector3(1.0f), float radius = 0.1f,
+                                                  int segments = 3);
+    /// Flat rectangle in the XZ plane facing +Y.
+    static std::shared_ptr<const Mesh> Plane(Vector2 size = Vector2(10.0f));
+    /// Flat rectangle in the XY plane facing -Z (towards a camera looking along +Z).
+    static std::shared_ptr<const Mesh> Quad(Vector2 size = Vector2(1.0f));
+
+private:
+    std::vector<Vertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    Vector3 min_{0.0f};
+    Vector3 max_{0.0f};
+    std::uint64_t id_ = 0;
+};
+
+} // namespace engine
