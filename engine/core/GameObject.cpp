@@ -286,6 +286,8 @@ std::uint64_t Transform::WorldStamp() const {
     return stamp;
 }
 
+std::uint64_t Transform::LatestStamp() { return g_transformStamp; }
+
 // --- GameObject ------------------------------------------------------------------------
 
 GameObject::~GameObject() = default;

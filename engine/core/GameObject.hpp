@@ -222,6 +222,8 @@ public:
 
     /// Grows whenever this transform or one above it moves (physics syncs on it).
     std::uint64_t WorldStamp() const;
+    /// The stamp of the latest move of any transform; unchanged means nothing moved.
+    static std::uint64_t LatestStamp();
 
 private:
     friend class GameObject;
