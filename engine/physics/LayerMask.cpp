@@ -1,0 +1,56 @@
+#include "engine/physics/LayerMask.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <array>
+
+namespace engine {
+
+namespace {
+
+std::array<std::string, 32>& Names() {
+    static std::array<std::string, 32> names = [] {
+        std::array<std::string, 32> n;
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    const auto& names = Names();
+    for (int i = 0; i < 32; ++i)
+        if (names[static_cast<std::size_t>(i)] == name) return i;
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+    if (layer < 0 || layer >= 32) return {};
+    return Names()[static_cast<std::size_t>(layer)];
+}
+
+void LayerMask::SetLayerName(int layer, std::string name) {
+    if (layer < 0 || layer >= 32) {
+        Log::Error("Layer " + std::to_string(layer) + " does not exist; layers are numbered 0 to 31.");
+        return;
+    }
+    Names()[static_cast<std::size_t>(layer)] = std::move(name);
+}
+
+std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    std::uint32_t mask = 0;
+    for (std::string_view name : names) {
+        const int layer = NameToLayer(name);
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return mask;
+}
+
+} // namespace engine
