@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Task.hpp"
+#include "game/core/PaymentState.hpp"
+#include "game/customers/CustomerPosition.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class Camera;
+class ParticleEffect;
+class WorldText;
+} // namespace engine
+
+namespace game {
+
+class CardPaymentCheckout;
+class CashPaymentCheckout;
+
+/// The checkout counter: the four-slot queue, laying out and scanning the served
+/// customer's items, opening the payment panel and booking the sale.
+class CheckoutHandler : public engine::Component {
+public:
+    engine::Ref<engine::ParticleEffect> parti;        ///< played when a sale completes
+    std::vector<CustomerPosition> customerPositions;  ///< exactly four; index 3 is the one served
+    std::vector<engine::Ref<engine::Transform>> parentObjT; ///< item spots on the counter
+    bool isStarted = false;                           ///< a sale is in progress
+    bool canStart = false;                            ///< the player is in checkout mode
+    engine::Ref<engine::GameObject> cam;              ///< the checkout view; active exactly while canStart
+    engine::Ref<engine::Transform> bagT;              ///< the bag scanned items fly into
+    PaymentState currentPaymentState = PaymentState::cash;
+    float totalPayableAmount = 0.0f;                  ///< running total of scanned prices
+    engine::Ref<CashPaymentCheckout> cashPaymentCheckout;
+    engine::Ref<CardPaymentCheckout> cardPaymentCheckout;
+    std::int32_t productCount = 0;                    ///< laid out and not yet scanned
+    /// Index of the slot being served in customerPositions; -1 for none.
+    std::int32_t currentCustomer = -1;
+    engine::Ref<engine::GameObject> arrow;            ///< hint arrow, only during the first sale ever
+    bool autoServe = false;                           ///< serve without the player (scene setting)
+    engine::Ref<engine::Camera> checkoutCamera;       ///< taps are cast through it
+    engine::Ref<engine::WorldText> total3DTxt;        ///< the running total on the counter
+    bool isClicked = false;                           ///< a scanned item is still flying; blocks the next scan
+    engine::Ref<engine::GameObject> currentitemhit;   ///< the item scanned last
+    bool isPaymentStarted = false;                    ///< this sale's payment panel has been opened
+
+    FIELDS(parti, customerPositions, parentObjT, isStarted, canStart, cam, bagT, currentPaymentState,
+           totalPayableAmount, cashPaymentCheckout, cardPaymentCheckout, productCount, currentCustomer, arrow,
+           autoServe, checkoutCamera, total3DTxt, isClicked, currentitemhit, isPaymentStarted)
+
+    /// Reads this frame's tap or click and passes it to CheckTouchOrMouse.
+    void Update() override;
+
+    /// Enters (true) or leaves (false) checkout mode: canStart = check, cam active = check.
+    void CanPlaceAtCheckout(bool check);
+    /// Starts the sale routine for the highest occupied slot and returns at once; ignored while a sale
+    /// runs or when neither canStart nor autoServe is set.
+    void StartCheckout(PaymentState paymentState);
+    /// Starts the automatic serving routine (autoServe).
+    void AutoCheckProduct();
+    /// Makes currentitemhit inactive.
+    void disableSelectedItem();
+    /// Opens the current sale's payment panel once (delayed call 7 s after the last scan, or a tap).
+    void StartPayment();
+    /// Books the sale of the served customer for `total`: shelves lowered and saved, queue refilled, XP granted.
+    void CompleteCheckout(float total);
+    /// Routine: after 4 s shows the next-day button if the day is over.
+    engine::Task DelayOnNextdayBtn();
+    /// Scans the item under `screenPosition` (pixels, origin bottom-left) through checkoutCamera.
+    void CheckTouchOrMouse(engine::Vector2 screenPosition);
+};
+
+} // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Task.hpp"
+#include "game/core/CustomerDemand.hpp"
+#include "game/core/CustomerState.hpp"
+#include "game/core/PaymentState.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Animator;
+class NavMeshAgent;
+} // namespace engine
+
+namespace game {
+
+class CheckoutHandler;
+class CustomerTransforms;
+class ShelfHandler;
+class ShelfParentHandler;
+
+/// A shopper: takes a random look, draws a shopping list from a shelf unit,
+/// takes the items, queues at the counter and walks out after paying.
+class Customer : public engine::Component {
+public:
+    CustomerState customerState = CustomerState::none;
+    std::int32_t maxDemand = 0;               ///< budget in items; shrinks as demands are added
+    std::vector<CustomerDemand> demands;      ///< the shopping list, in the order drawn
+    std::vector<engine::Ref<ShelfHandler>> shelfHandlers; ///< demands[i] is taken from shelfHandlers[i]
+    engine::Ref<engine::Transform> pos;       ///< the spot it is walking to
+    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Ref<engine::Animator> agentAnimator; ///< states "Walk", "Idle", "Give Card"
+    std::vector<engine::Ref<CustomerTransforms>> CTS; ///< the looks
+    engine::Ref<engine::Transform> bagT;      ///< from the current look; its parent object is the visible bag
+    engine::Ref<engine::Transform> firstT;    ///< from the current look
+    engine::Ref<engine::GameObject> cardG;    ///< from the current look
+    engine::Ref<engine::GameObject> cashG;    ///< from the current look
+    /// Index of the queue slot taken in the counter's customerPositions; -1 for none.
+    std::int32_t myCounterPositions = -1;
+    std::int32_t howManyDemands = 0;          ///< how many shelves the list is drawn from
+    std::vector<engine::Ref<engine::Transform>> objT; ///< items taken, in order
+    PaymentState paymentState = PaymentState::cash; ///< drawn each time it reaches its slot
+    engine::Vector3 initialPos{0.0f};         ///< where it stood when first active; it leaves to there
+    std::vector<std::string> avatars;         ///< the animator avatar of each look, same order as CTS
+    std::int32_t random = 0;                  ///< index of the current look
+    engine::Ref<engine::Transform> look;      ///< what it faces in its slot
+    engine::Ref<ShelfParentHandler> mySPH;    ///< the unit it was sent to
+    bool inCheckout = false;                  ///< GoToCheckout is running
+
+    FIELDS(customerState, maxDemand, demands, shelfHandlers, pos, agent, agentAnimator, CTS, bagT, firstT, cardG,
+           cashG, myCounterPositions, howManyDemands, objT, paymentState, initialPos, avatars, random, look, mySPH,
+           inCheckout)
+
+    /// Records initialPos.
+    void Start() override;
+
+    /// Awaitable: picks a random look and takes over its bag, hand points, card and cash.
+    engine::Task ChangePlayer();
+    /// Awaitable: reserves a random list on the unit's stocked shelves, walks there and takes the items,
+    /// then starts GoToCheckout; ends early (object inactive, state none) when the unit has no goods.
+    engine::Task SetDemands(ShelfParentHandler* parentHandler, CheckoutHandler* checkoutHandler);
+    /// Starts the routine that takes the highest free queue slot, walks there and asks to be served.
+    void GoToCheckout(CheckoutHandler* checkoutHandler);
+    /// Starts the routine that walks back to initialPos, hides the customer and restarts the shop state.
+    void CompleteCheckout();
+    /// The arrival test: agent enabled, object active, remaining distance below 0.6, no path pending.
+    bool HasArrived() const;
+};
+
+} // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+
+namespace game {
+
+/// Hides its own object `delay` seconds after each time it is shown.
+class DisableObjectafterDelay : public engine::Component {
+public:
+    float delay = 0.0f; ///< seconds of game time
+
+    FIELDS(delay)
+
+    /// Starts the routine that waits `delay` s and deactivates the object.
+    void OnEnable() override;
+};
+
+} // namespace game

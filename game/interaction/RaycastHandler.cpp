@@ -1,0 +1,7 @@
+#include "game/interaction/RaycastHandler.hpp"
+
+namespace game {
+
+void RaycastHandler::Update() {} // Not built yet.
+
+} // namespace game
