@@ -209,6 +209,27 @@ TEST_F(AgentFixture, IsStoppedHoldsAndResumes) {
     EXPECT_LT(FlatDistance(agent->transform()->position(), {5, 0, 2}), 0.6f);
 }
 
+// A walker with a single waypoint: arrive, pause (stop), resume and head for the same point again.
+TEST_F(AgentFixture, HeadingForTheSpotItStandsOnArrivesAtOnce) {
+    ASSERT_TRUE(mesh.Build());
+    NavMeshAgent* agent = Agent({-2, 0, 0});
+    const Vector3 point{2, 0, 1};
+    ASSERT_TRUE(agent->SetDestination(point));
+    ASSERT_TRUE(engine.RunUntil([&] { return !agent->pathPending() && agent->remainingDistance() < 0.2f; }, 5.0));
+    engine.RunFor(1.0);
+    const Vector3 there = agent->transform()->position();
+    EXPECT_LT(FlatDistance(agent->steeringTarget(), point), 1e-3f);
+    for (int pause = 0; pause < 3; ++pause) {
+        agent->isStopped = true;
+        engine.RunFor(0.5);
+        agent->isStopped = false;
+        ASSERT_TRUE(agent->SetDestination(point));
+        EXPECT_TRUE(agent->pathPending());
+        ASSERT_TRUE(engine.RunUntil([&] { return !agent->pathPending() && agent->remainingDistance() < 0.2f; }, 0.1));
+    }
+    EXPECT_LT(glm::distance(agent->transform()->position(), there), 0.01f);
+}
+
 TEST_F(AgentFixture, RebuildClosingTheWayStopsTheAgentAndOpeningItSendsItOn) {
     // A wall across x = 0 with a gap at z = 0 that a plug can close.
     Box({0, 1, -3.6f}, {0.4f, 2, 4.8f});
