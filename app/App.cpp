@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/platform/Analytics.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/HttpClient.hpp"
 #include "engine/platform/KeyValueStore.hpp"
@@ -94,6 +95,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
 
     engine::Prefs::Use(&store);
     engine::Settings::Load(SUPERMARKET_CONTENT_DIR);
+    engine::Analytics::SetOutput(folder.path / "analytics.jsonl");
     int exitCode = 0;
     {
         engine::Engine engine(std::make_unique<engine::SteppedClock>());
@@ -123,6 +125,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         exitCode = exitCode == 0 ? 2 : exitCode;
     }
     engine::Prefs::Use(nullptr);
+    engine::Analytics::SetOutput({});
     return exitCode;
 }
 
