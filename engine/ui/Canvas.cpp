@@ -1,15 +1,11 @@
 #include "engine/ui/Canvas.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/Graphic.hpp"
 
 #include <algorithm>
 #include <cmath>
-
-#if __has_include("engine/core/Screen.hpp")
-#include "engine/core/Screen.hpp"
-#define SUPERMARKET_HAS_SCREEN 1
-#endif
 
 namespace engine {
 
@@ -41,11 +37,7 @@ void VisitTree(const GameObject* object, GroupState inherited,
 } // namespace
 
 Vector2 Canvas::ScreenPixels() {
-#ifdef SUPERMARKET_HAS_SCREEN
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-#else
-    return {1920.0f, 1080.0f};
-#endif
 }
 
 float Canvas::EffectiveScaleFactor() const {
