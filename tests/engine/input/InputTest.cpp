@@ -1,0 +1,207 @@
+#include "engine/core/Engine.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UiBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class InputFrames : public ::testing::Test {
+protected:
+    Engine engine;
+    InputSystem& input = engine.GetService<InputSystem>();
+};
+
+TEST_F(InputFrames, KeysGoDownAreHeldAndGoUpOnTheirOwnFrames) {
+    input.QueueKey(Key::W, true);
+    engine.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(Key::W));
+    EXPECT_TRUE(Input::GetKey(Key::W));
+    EXPECT_TRUE(Input::anyKeyDown());
+    EXPECT_FALSE(Input::GetKey(Key::S));
+
+    input.QueueKey(Key::W, true); // a repeat while held is not a new press
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKeyDown(Key::W));
+    EXPECT_TRUE(Input::GetKey(Key::W));
+
+    input.QueueKey(Key::W, false);
+    engine.Frame();
+    EXPECT_TRUE(Input::GetKeyUp(Key::W));
+    EXPECT_FALSE(Input::GetKey(Key::W));
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKeyUp(Key::W));
+    EXPECT_FALSE(Input::anyKey());
+
+    // Down and up within one frame: both are reported, nothing stays held.
+    input.QueueKey(Key::Space, true);
+    input.QueueKey(Key::Space, false);
+    engine.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Space));
+    EXPECT_FALSE(Input::GetKey(Key::Space));
+}
+
+TEST_F(InputFrames, MouseButtonsPositionAndMotion) {
+    input.QueueMouseMove({100.0f, 200.0f});
+    engine.Frame();
+    input.QueueMouseMove({130.0f, 190.0f});
+    input.QueueMouseMotion({5.0f, 5.0f});
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    EXPECT_EQ(Input::mousePosition(), Vector2(130.0f, 190.0f));
+    EXPECT_EQ(Input::mouseDelta(), Vector2(35.0f, -5.0f));
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+
+    engine.Frame();
+    EXPECT_EQ(Input::mouseDelta(), Vector2(0.0f));
+    EXPECT_FALSE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    EXPECT_FALSE(Input::GetMouseButton(1));
+    EXPECT_FALSE(Input::GetMouseButton(7)); // out of range reads as idle
+}
+
+TEST_F(InputFrames, TouchPhasesFollowTheFingerAndATapQueuedAtOnceLastsTwoFrames) {
+    input.QueueTouch(3, TouchPhase::Began, {10.0f, 10.0f});
+    input.QueueTouch(3, TouchPhase::Moved, {12.0f, 10.0f});
+    input.QueueTouch(3, TouchPhase::Ended, {12.0f, 10.0f});
+    engine.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began); // a move in the Began frame keeps Began
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(12.0f, 10.0f));
+
+    engine.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    engine.Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    // A held finger: Stationary when nothing happens, Moved with its delta since the last frame.
+    input.QueueTouch(4, TouchPhase::Began, {50.0f, 50.0f});
+    engine.Frame();
+    engine.Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    input.QueueTouch(4, TouchPhase::Moved, {60.0f, 55.0f});
+    input.QueueTouch(4, TouchPhase::Moved, {70.0f, 52.0f});
+    engine.Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(20.0f, 2.0f));
+    input.QueueTouch(4, TouchPhase::Canceled, {70.0f, 52.0f});
+    engine.Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0); // out of range: an empty touch
+}
+
+TEST_F(InputFrames, PointersReachTheEventSystemAndClickAButton) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    Button* button = UiBuilder::MakeButton("Go", canvas->transform(), RectSpec::Centered({200.0f, 100.0f}), "Go");
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    const Vector2 centre{960.0f, 540.0f};
+
+    input.QueueTouch(0, TouchPhase::Began, centre);
+    input.QueueTouch(0, TouchPhase::Ended, centre);
+    engine.Frame();
+    EXPECT_EQ(clicks, 0); // the release is applied the next frame
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+
+    input.QueueMouseMove(centre);
+    input.QueueMouseButton(0, true);
+    input.QueueMouseButton(0, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 2);
+
+    input.QueueMouseButton(1, true); // only the left button is a pointer
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 2);
+
+    // A press away from the button and a release on it is no click.
+    input.QueueTouch(1, TouchPhase::Began, {10.0f, 10.0f});
+    input.QueueTouch(1, TouchPhase::Moved, centre);
+    input.QueueTouch(1, TouchPhase::Ended, centre);
+    engine.RunFor(0.1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(InputFrames, TextBackspaceAndReturnGoToTheFocusedField) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](std::string text) { ended.push_back(text); });
+
+    input.QueueText("lost"); // no field has the focus yet
+    engine.Frame();
+    EXPECT_EQ(Input::inputString(), "lost");
+    EXPECT_EQ(field->text(), "");
+
+    field->ActivateInputField();
+    input.QueueText("Shoq");
+    input.QueueKey(Key::Backspace, true);
+    input.QueueKey(Key::Backspace, false);
+    input.QueueText("p");
+    engine.Frame();
+    EXPECT_EQ(Input::inputString(), "Shoqp");
+    EXPECT_EQ(field->text(), "Shop");
+    engine.Frame();
+    EXPECT_EQ(Input::inputString(), "");
+
+    input.QueueKey(Key::Return, true);
+    engine.Frame();
+    EXPECT_EQ(ended, std::vector<std::string>{"Shop"});
+    EXPECT_FALSE(field->isFocused());
+}
+
+TEST_F(InputFrames, ReleaseAllEndsEverythingHeld) {
+    input.QueueKey(Key::LeftShift, true);
+    input.QueueMouseButton(0, true);
+    input.QueueTouch(2, TouchPhase::Began, {5.0f, 5.0f});
+    engine.Frame();
+    input.QueueReleaseAll();
+    engine.Frame();
+    EXPECT_TRUE(Input::GetKeyUp(Key::LeftShift));
+    EXPECT_FALSE(Input::GetKey(Key::LeftShift));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_FALSE(engine.GetService<EventSystem>().IsPointerDown(2));
+    EXPECT_FALSE(engine.GetService<EventSystem>().IsPointerDown(MousePointerId));
+}
+
+TEST(Input, ReadsIdleWithoutAnInputSystem) {
+    Engine engine;
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKey(Key::W));
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::inputString(), "");
+    EXPECT_EQ(engine.FindService<InputSystem>(), nullptr);
+}
+
+TEST(Input, KeyNamesRoundTripAndAcceptTheUsualSpellings) {
+    for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
+        const Key key = static_cast<Key>(i);
+        EXPECT_EQ(KeyFromName(KeyName(key)), key) << KeyName(key);
+    }
+    const struct {
+        const char* name;
+        Key key;
+    } cases[] = {{"w", Key::W}, {"7", Key::Alpha7}, {"enter", Key::Return}, {"Esc", Key::Escape},
+                 {"uparrow", Key::UpArrow}, {"f12", Key::F12}, {"Jump", Key::None}, {"", Key::None}};
+    for (const auto& c : cases) EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;
+}
+
+} // namespace
