@@ -47,6 +47,8 @@ TEST(LocalizationManager, ArabicIsShapedOnTheWayOut) {
     EXPECT_EQ(shelf, engine::ArabicShaper::Shape("رف"));
     // Reh never joins the letter after it, so both stay isolated; visual order puts feh first.
     EXPECT_EQ(shelf, "\xEF\xBB\x91\xEF\xBA\xAD") << "U+FED1 U+FEAD";
+    // Hand-checked: beh final, yeh medial, lam medial, hah initial, left to right.
+    EXPECT_EQ(LocalizationManager::GetArabicTranslation("Milk"), "\uFE90\uFEF4\uFEE0\uFEA3");
     const std::string tutorial = LocalizationManager::GetArabicTranslation("computer_tutorial");
     EXPECT_NE(tutorial.find('\n'), std::string::npos) << "the line break is kept";
     EXPECT_FALSE(engine::ArabicShaper::ContainsArabicLetters(tutorial)) << "every letter is shaped";
