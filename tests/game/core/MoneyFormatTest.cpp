@@ -1,0 +1,51 @@
+#include "game/core/MoneyFormat.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using game::MoneyFormat;
+
+namespace {
+
+struct Case {
+    float value;
+    const char* pattern;
+    const char* expected;
+};
+
+class MoneyFormatCases : public testing::TestWithParam<Case> {};
+
+TEST_P(MoneyFormatCases, FormatsLikeThePattern) {
+    const Case& c = GetParam();
+    EXPECT_EQ(MoneyFormat::Format(c.value, c.pattern), c.expected) << c.value << " with " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, MoneyFormatCases,
+    testing::Values(
+        // "#.00": no digit before the point below 1
+        Case{0.5f, "#.00", ".50"}, Case{0.0f, "#.00", ".00"}, Case{12.34f, "#.00", "12.34"},
+        Case{1234.5f, "#.00", "1234.50"},
+        // "#0.00": at least one
+        Case{0.5f, "#0.00", "0.50"}, Case{7.0f, "#0.00", "7.00"}, Case{112.34f, "#0.00", "112.34"},
+        // "#00.00": at least two
+        Case{7.5f, "#00.00", "07.50"}, Case{0.0f, "#00.00", "00.00"}, Case{9.66f, "#00.00", "09.66"},
+        Case{123.0f, "#00.00", "123.00"},
+        // rounding: halves away from zero on the shortest decimal form, carries through the point
+        Case{2.675f, "#0.00", "2.68"}, Case{0.125f, "#0.00", "0.13"}, Case{0.994f, "#0.00", "0.99"},
+        Case{9.995f, "#00.00", "10.00"}, Case{0.999f, "#.00", "1.00"}, Case{0.004f, "#.00", ".00"},
+        // negatives keep their sign unless they round to zero
+        Case{-3.5f, "#0.00", "-3.50"}, Case{-0.001f, "#0.00", "0.00"}));
+
+TEST(MoneyFormat, DollarsPrefixesTheSign) {
+    EXPECT_EQ(MoneyFormat::Dollars(0.5f, "#.00"), "$.50");
+    EXPECT_EQ(MoneyFormat::Dollars(7.5f, "#00.00"), "$07.50");
+}
+
+TEST(MoneyFormat, NonFiniteValuesAreNamed) {
+    EXPECT_EQ(MoneyFormat::Format(std::numeric_limits<float>::quiet_NaN(), "#0.00"), "NaN");
+    EXPECT_EQ(MoneyFormat::Format(std::numeric_limits<float>::infinity(), "#0.00"), "Infinity");
+}
+
+} // namespace
