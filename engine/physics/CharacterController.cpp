@@ -215,8 +215,9 @@ CollisionFlags PhysicsWorld::Move(CharacterController* cc, const Vector3& motion
         const float probe = planned + stick + std::max(cc->skinWidth, kContactOffset);
         const Hit ground = mover.Sweep(p, p - Vector3(0.0f, probe, 0.0f));
         if (ground.hit) {
+            // Settle at the contact gap, also when we started closer than it.
             if (ground.distance <= planned + stick + kContactOffset)
-                p.y -= std::max(0.0f, ground.distance - kContactOffset);
+                p.y -= ground.distance - kContactOffset;
             else
                 p.y -= planned;
             r.flags |= CollisionFlags::Below;

@@ -525,11 +525,16 @@ void PhysicsWorld::Impl::UpdateTriggers() {
     }
 
     std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::pair<Collider*, Collider*>>> exits, enters;
-    for (const auto& entry : triggerPairs)
-        if (!now.count(entry.first)) exits.push_back(entry);
+    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+        if (!now.count(it->first)) {
+            exits.push_back(*it);
+            it = triggerPairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (const auto& entry : now)
         if (!triggerPairs.count(entry.first)) enters.push_back(entry);
-    triggerPairs = std::move(now);
 
     auto alive = [&](const auto& entry) {
         return Registered(entry.second.first, entry.first.first) && Registered(entry.second.second, entry.first.second);
@@ -540,18 +545,26 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         if (alive(entry)) DeliverTrigger(entry.second.second, entry.second.first, false);
     }
     for (const auto& entry : enters) {
-        // A collider removed by an earlier callback has already reported its exit.
-        if (!alive(entry) || !triggerPairs.count(entry.first)) continue;
+        // A pair counts as touching from its enter on, so a collider removed by
+        // an earlier callback reports exits only for enters already delivered.
+        if (!alive(entry)) continue;
+        triggerPairs.insert(entry);
         DeliverTrigger(entry.second.first, entry.second.second, true);
         if (alive(entry)) DeliverTrigger(entry.second.second, entry.second.first, true);
     }
 }
 
+namespace {
+/// True from the moment Destroy reaches the object: its transform, the first
+/// component to go, is no longer found even while the rest are being disabled.
+bool Dying(const GameObject* go) { return go->IsDestroyed() || go->GetComponent<Transform>() == nullptr; }
+} // namespace
+
 void PhysicsWorld::Impl::DeliverTrigger(Collider* self, Collider* other, bool enter) {
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
     for (GameObject* go : targets) {
-        if (!go || go->IsDestroyed() || !go->activeInHierarchy()) continue;
+        if (!go || Dying(go) || !go->activeInHierarchy()) continue;
         std::vector<Component*> components;
         for (const auto& c : go->components()) components.push_back(c.get());
         for (Component* c : components) {
