@@ -1,0 +1,56 @@
+#pragma once
+
+// A scripted player for headless runs: one command a line, played through the same input
+// path a finger, mouse or keyboard uses, so a panel that blocks input blocks the script too.
+//
+//   seed N                     seed the random generator
+//   load N                     load scene N (build index) at once
+//   set KEY int|float|string VALUE   store a value (a string is the rest of the line as written)
+//   wait SECONDS               run the frame loop that long
+//   aim PATH                   turn the player's view (look area drags, else right-button
+//                              mouse look) until the object's centre is under the view centre
+//   walk PATH                  walk the player (joystick, else W/A/S/D) until it stands within
+//                              reach (1.5 m, horizontally) of the object
+//   press PATH                 touch down and up on a widget; it must be shown, interactable
+//                              and not covered
+//   hold PATH SECONDS          touch down on a widget, wait, touch up
+//   tap PATH                   touch down and up where the object appears through the main camera
+//   type PATH TEXT             touch an input field, type TEXT (the rest of the line), press Return
+//   key NAME SECONDS           hold a key ("W", "Space", "UpArrow", "Alpha1", ...)
+//   until CONDITION within SECONDS   run frames until the condition holds; fail at the limit
+//   expect CONDITION           fail unless the condition holds now
+//
+// Conditions: `key KEY OP VALUE` (OP = != < <= > >=; compared as the key's stored type; VALUE
+// `absent` tests presence; an absent key is only != a value), `active PATH true|false`,
+// `text PATH "TEXT"` (a label, input field or world text on the object, else a label below
+// it), `log "TEXT"` (a line with exactly this text was logged since the script started).
+//
+// PATH is object names joined by '/' from a root object of any loaded scene, inactive objects
+// included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
+// a quote and \\ a backslash. `#` at the start of a word begins a comment, except in the text
+// of `set ... string` and `type`, which is taken as written.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string_view>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+/// Reach of `walk`: the most horizontal distance, metres, from the player to the object.
+inline constexpr float PlaytestReachMetres = 1.5f;
+/// `aim` holds once the view's centre line passes within this angle of the object's centre.
+inline constexpr float PlaytestAimToleranceDeg = 0.5f;
+
+/// Runs the script file: 0 when every line held; 1 after writing "line N: reason" to `out`
+/// for the first line that failed (a malformed line or unknown command included); 2 when the
+/// file cannot be read.
+int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out);
+
+/// Runs a script given as text, with the same results as RunPlaytest.
+int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out);
+
+} // namespace app

@@ -1,0 +1,358 @@
+#include "app/Playtest.hpp"
+#include "engine/core/Camera.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CharacterController.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/EventTrigger.hpp"
+#include "engine/ui/UiBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+constexpr int TestScene = 20;
+
+/// Logs the name of the collider under every finger that goes down on the world.
+class TapProbe : public Component {
+public:
+    void Update() override {
+        for (int i = 0; i < Input::touchCount(); ++i) {
+            const Touch touch = Input::GetTouch(i);
+            if (touch.phase != TouchPhase::Began || !Camera::main()) continue;
+            RaycastHit hit;
+            if (Physics::Raycast(Camera::main()->ScreenPointToRay(touch.position), hit))
+                Log::Info("tapped " + hit.collider->gameObject()->name);
+        }
+    }
+};
+
+GameObject* MakeBox(const std::string& name, Vector3 at, Vector3 size) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    go->AddComponent<BoxCollider>()->size = size;
+    return go;
+}
+
+/// A floor, the player facing +Z, a box ahead to the right, a HUD with a button that hides
+/// the box, a hidden full-screen popup, a name field, a label, a hold control, and the
+/// on-screen stick and look area under a canvas group.
+void BuildScene(Scene&) {
+    MakeBox("Floor", {0, -0.5f, 0}, {60, 1, 60});
+    GameObject* box = MakeBox("Box", {3, 0.5f, 8}, {1, 1, 1});
+    MakeBox("HighBox", {0, 30, 3}, {1, 1, 1}); // far above the pitch limit
+    GameObject::Create("World")->AddComponent<TapProbe>();
+
+    Canvas* controls = UiBuilder::MakeCanvas("Controls", 0);
+    controls->gameObject()->AddComponent<CanvasGroup>();
+    auto* stick = UiBuilder::MakePanel("Stick", controls->transform(), RectSpec::At({0, 0}, {150, 150}, {200, 200}))
+                      ->gameObject()
+                      ->AddComponent<Joystick>();
+    auto* look = UiBuilder::MakePanel("Look", controls->transform(), RectSpec::At({1, 0}, {0, 0}, {960, 1080}))
+                     ->gameObject()
+                     ->AddComponent<TouchLookArea>();
+
+    Canvas* hud = UiBuilder::MakeCanvas("HUD", 1);
+    Button* hide = UiBuilder::MakeButton("Hide", hud->transform(), RectSpec::At({1, 1}, {-40, -40}, {240, 120}), "Hide");
+    hide->onClick.AddPersistentListener(box, [](Object* target) { static_cast<GameObject*>(target)->SetActive(false); });
+    Button* locked = UiBuilder::MakeButton("Locked", hud->transform(), RectSpec::At({0, 1}, {40, -40}, {240, 120}), "");
+    locked->interactable = false;
+    InputField* field = UiBuilder::MakeInputField("Name", hud->transform(), RectSpec::Centered({400, 80}, {0, 300}));
+    field->onEndEdit.AddPersistentListener([](std::string text) { Log::Info("name " + text); });
+    UiBuilder::MakeText("Label", hud->transform(), RectSpec::Centered({400, 80}, {0, -300}), "Hello there");
+    auto* hold = UiBuilder::MakePanel("Hold", hud->transform(), RectSpec::Centered({120, 120}, {-300, 0}))
+                     ->gameObject()
+                     ->AddComponent<EventTrigger>();
+    hold->onPointerDown.AddPersistentListener([] { Log::Info("hold down at " + std::to_string(int(Time::time() * 10))); });
+    hold->onPointerUp.AddPersistentListener([] { Log::Info("hold up at " + std::to_string(int(Time::time() * 10))); });
+    GameObject* popup = UiBuilder::MakePanel("Popup", hud->transform(), RectSpec::Stretch())->gameObject();
+    popup->SetActive(false);
+
+    GameObject* body = GameObject::Create("Player");
+    body->AddComponent<CharacterController>();
+    GameObject* eye = GameObject::Create("Eye", body->transform());
+    eye->tag = "MainCamera";
+    eye->transform()->SetLocalPosition({0, 1.6f, 0});
+    eye->AddComponent<Camera>();
+    auto* fpc = body->AddComponent<FirstPersonController>();
+    fpc->joystick = stick;
+    fpc->lookArea = look;
+}
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+class Playtest : public ::testing::Test {
+protected:
+    ScopedPrefs prefs;
+    LogCapture quiet; // keeps the console clean; the driver keeps its own capture
+    Engine engine;
+
+    void SetUp() override {
+        SceneManager::Register(TestScene, "PlaytestScene", BuildScene);
+        SceneManager::LoadScene(TestScene);
+        engine.Frame();
+        engine.Frame();
+    }
+
+    Outcome Run(std::string_view script) {
+        std::ostringstream out;
+        const int code = app::RunPlaytestScript(engine, script, out);
+        return {code, out.str()};
+    }
+
+    /// An object by path from a root, inactive ones included.
+    GameObject* Find(std::string_view path) {
+        const std::size_t slash = path.find('/');
+        GameObject* root = GameObject::Find(path.substr(0, slash));
+        if (!root || slash == std::string_view::npos) return root;
+        Transform* child = root->transform()->Find(path.substr(slash + 1));
+        return child ? child->gameObject() : nullptr;
+    }
+    FirstPersonController* player() { return engine.FindObjectOfType<FirstPersonController>(); }
+    Vector3 feet() { return player()->transform()->position(); }
+};
+
+#define EXPECT_PASSES(script)                                                                                     \
+    do {                                                                                                          \
+        const Outcome outcome_ = Run(script);                                                                     \
+        EXPECT_EQ(outcome_.code, 0) << outcome_.output;                                                           \
+    } while (false)
+
+TEST_F(Playtest, WalkAimAndPressAButtonThatHidesTheBox) {
+    const Outcome outcome = Run(R"(# walk to the box, look at it, hide it from the HUD
+walk Box
+aim Box
+expect active Box true
+press HUD/Hide
+expect active Box false
+)");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, "playtest passed: 5 commands\n");
+}
+
+TEST_F(Playtest, WalkGoesThroughTheJoystickAndStopsWithinReach) {
+    EXPECT_PASSES("walk Box");
+    const Vector3 box{3, 0.5f, 8};
+    const float distance = glm::length(Vector2(std::max(std::abs(feet().x - box.x) - 0.5f, 0.0f),
+                                               std::max(std::abs(feet().z - box.z) - 0.5f, 0.0f)));
+    EXPECT_LE(distance, app::PlaytestReachMetres);
+    EXPECT_GT(distance, app::PlaytestReachMetres - 0.2f) << "stops as soon as it is within reach";
+    EXPECT_EQ(Prefs::GetInt("MovingTutorial"), 1) << "it walked through the controller";
+    EXPECT_FALSE(engine.FindObjectOfType<Joystick>()->isHeld()) << "the finger is lifted afterwards";
+}
+
+TEST_F(Playtest, WalkUsesTheKeysWhenThereIsNoJoystick) {
+    player()->joystick = nullptr;
+    EXPECT_PASSES("walk Box");
+    EXPECT_FALSE(Input::GetKey(Key::W));
+    EXPECT_LT(glm::length(Vector2(feet().x - 3.0f, feet().z - 8.0f)), app::PlaytestReachMetres + 0.75f);
+}
+
+TEST_F(Playtest, AimBringsTheCentreUnderTheViewCentreWithTouchOrMouse) {
+    for (const bool touch : {true, false}) {
+        player()->transform()->SetLocalRotation(math::Euler(0, -60, 0));
+        if (!touch) player()->lookArea->gameObject()->SetActive(false); // desktop: mouse look
+        EXPECT_PASSES("aim Box");
+        const Transform* eye = player()->camera()->transform();
+        const Vector3 want = glm::normalize(Vector3{3, 0.5f, 8} - eye->position());
+        EXPECT_GT(glm::dot(eye->forward(), want), std::cos(glm::radians(app::PlaytestAimToleranceDeg))) << touch;
+        EXPECT_GT(player()->pitch(), 0.0f) << "looks down at the box";
+        EXPECT_FALSE(Input::GetMouseButton(1));
+    }
+}
+
+TEST_F(Playtest, PressHoldTypeAndTapGoThroughTheEventSystem) {
+    EXPECT_PASSES(R"(type HUD/Name corner shop  # taken as written
+expect text HUD/Name "corner shop  # taken as written"
+expect log "name corner shop  # taken as written"
+expect text HUD/Label "Hello there"
+expect text HUD/Hide "Hide"
+hold HUD/Hold 1.5
+tap Box
+until log "tapped Box" within 0.5
+)");
+    // The hold lasted its 1.5 s between the press and the release.
+    int down = -1, up = -1;
+    for (const auto& line : quiet.lines()) {
+        if (line.text.rfind("hold down at ", 0) == 0) down = std::stoi(line.text.substr(13));
+        if (line.text.rfind("hold up at ", 0) == 0) up = std::stoi(line.text.substr(11));
+    }
+    ASSERT_GE(down, 0);
+    EXPECT_NEAR(up - down, 15, 1);
+}
+
+TEST_F(Playtest, SeedLoadSetWaitAndKey) {
+    Random::InitState(42);
+    const std::uint32_t first = Random::NextUInt();
+    const double before = Time::realtimeSinceStartup();
+    EXPECT_PASSES(R"(seed 42
+set Cash float 12.5
+set Level int 3
+set MarketName string MY #1 SHOP
+wait 1.5
+key W 1
+load 20
+)");
+    EXPECT_NEAR(Time::realtimeSinceStartup() - before, 2.5, 0.1);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 12.5f);
+    EXPECT_EQ(Prefs::GetInt("Level"), 3);
+    EXPECT_EQ(Prefs::GetString("MarketName"), "MY #1 SHOP");
+    EXPECT_NEAR(feet().z, 0.0f, 0.01f) << "load 20 built the scene again";
+    EXPECT_EQ(Prefs::GetInt("MovingTutorial"), 1) << "the key walked the old player";
+
+    Random::InitState(7);
+    EXPECT_PASSES("seed 42");
+    EXPECT_EQ(Random::NextUInt(), first);
+}
+
+TEST_F(Playtest, KeyConditionsCompareAsTheStoredType) {
+    Prefs::SetInt("Level", 3);
+    Prefs::SetFloat("Cash", 12.5f);
+    Prefs::SetString("Name", "bob smith");
+    const struct {
+        const char* condition;
+        bool holds;
+    } cases[] = {
+        {"key Level = 3", true},         {"key Level >= 4", false},     {"key Level < 10", true},
+        {"key Level = 3.5", false},      {"key Cash = 12.5", true},     {"key Cash > 12.4", true},
+        {"key Cash <= 12", false},       {"key Name = bob smith", true}, {"key Name = \"bob smith\"", true},
+        {"key Name < carol", true},      {"key Name != bob", true},     {"key Missing = 0", false},
+        {"key Missing != 0", true},      {"key Missing < 5", false},    {"key Missing = absent", true},
+        {"key Level = absent", false},   {"key Level != absent", true},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(std::string("expect ") + c.condition);
+        EXPECT_EQ(outcome.code, c.holds ? 0 : 1) << c.condition << ": " << outcome.output;
+    }
+    const Outcome why = Run("expect key Cash > 20");
+    EXPECT_EQ(why.output, "line 1: expected key Cash > 20, but key Cash is 12.5 (float)\n");
+}
+
+TEST_F(Playtest, UntilWaitsForAConditionAndFailsAtItsLimit) {
+    GameObject* box = Find("Box");
+    box->AddComponent<TapProbe>()->InvokeAction([box] { box->SetActive(false); }, 1.0f);
+    const double before = Time::time();
+    EXPECT_PASSES("until active Box false within 3");
+    EXPECT_NEAR(Time::time() - before, 1.0, 0.05);
+
+    const Outcome late = Run("until active Box true within 0.5");
+    EXPECT_EQ(late.output, "line 1: active Box true did not hold within 0.5 s: Box is not active\n");
+}
+
+TEST_F(Playtest, AFailingScriptNamesItsLineAndStopsThere) {
+    const Outcome outcome = Run(R"(# setup
+
+set Cash float 100
+expect key Cash = 100
+expect active HUD/Popup true
+set Cash float 5
+)");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.output, "line 5: expected active HUD/Popup true, but HUD/Popup is not active\n");
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 100.0f) << "nothing after the failing line ran";
+}
+
+TEST_F(Playtest, MalformedLinesFailWithAReason) {
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"jump Box", "line 1: unknown command 'jump'\n"},
+        {"wait soon", "line 1: 'soon' is not a number of seconds\n"},
+        {"wait -1", "line 1: '-1' is not a number of seconds\n"},
+        {"wait", "line 1: missing seconds\n"},
+        {"set Cash double 3", "line 1: unknown type 'double' (use int, float or string)\n"},
+        {"set Level int 2.5", "line 1: '2.5' is not an int\n"},
+        {"seed many", "line 1: 'many' is not a seed (a whole number)\n"},
+        {"load 99", "line 1: scene 99 did not load (is it registered?)\n"},
+        {"key Jump 1", "line 1: unknown key 'Jump'\n"},
+        {"expect active Box maybe", "line 1: 'maybe' is neither true nor false\n"},
+        {"expect key Cash ~ 3", "line 1: unknown comparison '~' (use = != < <= > >=)\n"},
+        {"expect key Cash < absent", "line 1: 'absent' compares only with = or !=\n"},
+        {"expect colour Box red", "line 1: unknown condition 'colour' (use key, active, text or log)\n"},
+        {"expect text HUD/Label \"Hello", "line 1: the quoted text has no closing quote\n"},
+        {"until active Box false", "line 1: until needs CONDITION within SECONDS\n"},
+        {"press Nowhere/Button", "line 1: no object at Nowhere/Button\n"},
+        {"aim Box now", "line 1: unexpected 'now' at the end of the line\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.line);
+        EXPECT_EQ(outcome.code, 1) << c.line;
+        EXPECT_EQ(outcome.output, c.output) << c.line;
+    }
+}
+
+TEST_F(Playtest, WhatBlocksAPlayerBlocksTheDriver) {
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        const char* script;
+        const char* output;
+    } cases[] = {
+        {"popup over everything", [this] { Find("HUD/Popup")->SetActive(true); }, "press HUD/Hide",
+         "line 1: HUD/Hide cannot be reached: covered by Popup\n"},
+        {"popup over the stick", [this] { Find("HUD/Popup")->SetActive(true); }, "walk Box",
+         "line 1: walk Box: the joystick cannot be reached: covered by Popup\n"},
+        {"controls hidden", [this] { Find("Controls")->GetComponent<CanvasGroup>()->alpha = 0.0f; }, "aim Box",
+         "line 1: aim Box: the look area cannot be reached: covered by nothing that takes input\n"},
+        {"not interactable", [] {}, "press HUD/Locked", "line 1: HUD/Locked is not interactable\n"},
+        {"inactive", [] {}, "press HUD/Popup", "line 1: HUD/Popup is not active\n"},
+        {"hidden group", [this] { Find("HUD")->AddComponent<CanvasGroup>()->alpha = 0.0f; }, "press HUD/Hide",
+         "line 1: HUD/Hide is not visible (its canvas group alpha is 0)\n"},
+        {"not a field", [] {}, "type HUD/Hide hello", "line 1: HUD/Hide is not an input field\n"},
+        {"look off", [this] { player()->canRotate = false; }, "aim Box",
+         "line 1: aim Box: the view does not turn any closer (21.8 degrees off; look switched off, input "
+         "blocked or beyond the pitch limit)\n"},
+        {"beyond the pitch limit", [] {}, "aim HighBox", "aim HighBox: the view does not turn any closer ("},
+        {"movement off", [this] { player()->canMove = false; }, "walk Box",
+         "walk Box: the player does not get closer (7.91 m away; movement switched off"},
+        {"a wall in the way", [] { MakeBox("Wall", {0, 1, 4}, {30, 2, 0.2f}); }, "walk Box",
+         "walk Box: the player does not get closer ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneManager::LoadScene(TestScene);
+        engine.Frame();
+        engine.Frame();
+        c.block();
+        const Outcome outcome = Run(c.script);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.output.rfind("line 1: ", 0), 0u) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.output), std::string::npos) << outcome.output;
+    }
+}
+
+TEST_F(Playtest, RunsAScriptFileAndRefusesOneItCannotRead) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "playtest-test-script.play";
+    {
+        std::ofstream(file) << "walk Box\naim Box\npress HUD/Hide\nexpect active Box false\n";
+    }
+    std::ostringstream out;
+    EXPECT_EQ(app::RunPlaytest(engine, file, out), 0) << out.str();
+    std::filesystem::remove(file);
+
+    std::ostringstream missing;
+    EXPECT_EQ(app::RunPlaytest(engine, file, missing), 2);
+    EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+}
+
+} // namespace
