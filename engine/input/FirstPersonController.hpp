@@ -15,7 +15,8 @@ class TouchLookArea;
 ///
 /// Movement (each fixed step while `canMove`): the on-screen joystick plus W/A/S/D and the
 /// arrow keys, at most length 1, times `moveSpeed` along the body's flat forward and right;
-/// gravity pulls the body down and grounding resets the fall.
+/// gravity pulls the body down and grounding resets the fall. While `canMove` is off nothing
+/// moves the body, gravity included, so a locked player stays where a panel or animation put it.
 /// Look (each frame while `canRotate`): drags on the touch look area, and mouse motion while
 /// the right mouse button is held after going down off the UI, or always while the cursor is
 /// locked (Input::SetCursorLocked). Pixels times the axis's sensitivity times the stored
@@ -23,8 +24,8 @@ class TouchLookArea;
 /// [minPitch, maxPitch]. Look input that arrives while `canRotate` is off is dropped.
 ///
 /// Saved-state hooks: the first fixed step that moves with non-zero input stores
-/// "MovingTutorial" = 1 and hides `moveHint` 2 seconds later; the first frame that turns the
-/// view stores "RotatingTutorial" = 1 and hides `turnHint` 2 seconds later. When a key
+/// "MovingTutorial" = 1 and hides `moveHint` 2 seconds later; the first frame whose look input
+/// actually turns the view (a frame without any does not count) stores "RotatingTutorial" = 1 and hides `turnHint` 2 seconds later. When a key
 /// already holds 1 at start, its hint is hidden at once.
 class FirstPersonController : public Component {
 public:
