@@ -24,7 +24,7 @@ public:
     Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
-    /// Three indices per triangle, counter-clockwise seen from outside.
+    /// Three indices per triangle (a, b, c), wound so that (b - a) x (c - a) points outward.
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     std::size_t triangleCount() const { return indices_.size() / 3; }
     /// Mesh-space bounding box.

@@ -1,0 +1,887 @@
+#include "engine/render/Renderer.hpp"
+
+#include "engine/core/Camera.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/Outline.hpp"
+#include "engine/render/ParticleEffect.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/WorldText.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxPointLights = 16;
+
+// GLSL bodies shared by desktop 3.3 core and ES 3.0; the version line is chosen at run time.
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec3 uShapeScale;
+uniform float uExtrude;
+uniform vec3 uCenter;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPos * uShapeScale, 1.0);
+    if (uExtrude > 0.0) {
+        vec3 d = w.xyz - uCenter;
+        float l = length(d);
+        if (l > 1e-5) w.xyz += d / l * uExtrude;
+    }
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform int uTextured;
+uniform sampler2D uTex;
+uniform vec2 uTexScale;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uPointCount;
+uniform vec4 uPointPos[16];
+uniform vec3 uPointColor[16];
+void main() {
+    vec4 base = uColor;
+    if (uTextured == 1) base *= texture(uTex, vUv * uTexScale);
+    vec3 c = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < 16; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float dist = length(d);
+            float r = uPointPos[i].w;
+            float a = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
+            light += uPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        }
+        c = base.rgb * light;
+    }
+    fragColor = vec4(c + uEmission, base.a);
+}
+)";
+
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewRotProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uTint;
+uniform float uExposure;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec4 p = uInvViewRotProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uSky, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
+    fragColor = vec4(c * uTint * uExposure * 0.75, 1.0);
+}
+)";
+
+const char* kFlatVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFlatFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uAtlas;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+struct FlatVertex {
+    Vector3 position;
+    Vector2 uv;
+    Color color;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    std::weak_ptr<const Mesh> source;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<Texture> source;
+};
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint at(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        const GLint loc = glGetUniformLocation(id, name);
+        locations.emplace(name, loc);
+        return loc;
+    }
+};
+
+GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool Link(Program& program, const std::string& header, const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    program.id = glCreateProgram();
+    glAttachShader(program.id, v);
+    glAttachShader(program.id, f);
+    glLinkProgram(program.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
+        error = std::string("shaders did not link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+bool InMask(std::uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
+
+/// Six planes of a view-projection matrix (normals inward, unnormalised).
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4& m) {
+        const Matrix4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (Vector4& p : planes) p /= glm::length(Vector3(p));
+    }
+    bool Sees(Vector3 centre, float radius) const {
+        for (const Vector4& p : planes)
+            if (glm::dot(Vector3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+float PingPong(float t) { return 1.0f - std::abs(std::fmod(t, 2.0f) - 1.0f); }
+
+} // namespace
+
+struct Renderer::Impl {
+    Stats stats;
+    FontAtlas font;
+    std::uint64_t fontVersion = 0;
+    GLuint atlasTexture = 0;
+    Program lit, sky, flat;
+    GLuint emptyVao = 0;
+    GLuint flatVao = 0, flatVbo = 0;
+    std::size_t flatCapacity = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    long long frames = 0;
+    bool ready = false;
+
+    // Per-frame scene lists.
+    std::vector<WorldText*> worldTexts;
+    std::vector<Canvas*> worldCanvases;
+
+    ~Impl() {
+        if (!ready) return;
+        for (auto& [id, m] : meshes) Release(m);
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+        glDeleteTextures(1, &atlasTexture);
+        glDeleteBuffers(1, &flatVbo);
+        glDeleteVertexArrays(1, &flatVao);
+        glDeleteVertexArrays(1, &emptyVao);
+        for (Program* p : {&lit, &sky, &flat}) glDeleteProgram(p->id);
+    }
+
+    static void Release(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+
+    GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh) {
+        auto it = meshes.find(mesh->id());
+        if (it != meshes.end()) return it->second;
+        GpuMesh g;
+        g.source = mesh;
+        g.count = static_cast<GLsizei>(mesh->indices().size());
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices().size() * sizeof(Vertex)),
+                     mesh->vertices().data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size() * sizeof(std::uint32_t)),
+                     mesh->indices().data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindVertexArray(0);
+        return meshes.emplace(mesh->id(), g).first->second;
+    }
+
+    GLuint TextureFor(const std::shared_ptr<Texture>& texture) {
+        GpuTexture& t = textures[texture->id()];
+        if (!t.id) {
+            glGenTextures(1, &t.id);
+            t.source = texture;
+        }
+        if (t.version != texture->version()) {
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texture->pixels().data());
+            const GLint filter = texture->filter == Texture::Filter::Point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            t.version = texture->version();
+        }
+        return t.id;
+    }
+
+    /// Drops GPU copies of meshes and textures nothing uses any more.
+    void Prune() {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.source.expired()) {
+                Release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        for (auto it = textures.begin(); it != textures.end();)
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    void SyncAtlas() {
+        if (fontVersion == font.version()) return;
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::AtlasSize, FontAtlas::AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        fontVersion = font.version();
+    }
+
+    // --- Flat (atlas-textured, vertex-coloured) geometry: UI, text, particles, trails ----------
+
+    std::vector<FlatVertex> flatVerts;
+
+    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uvA, Vector2 uvC, Color color) {
+        // a bottom-left, b bottom-right, c top-right, d top-left
+        const Vector2 uvB(uvC.x, uvA.y), uvD(uvA.x, uvC.y);
+        flatVerts.insert(flatVerts.end(), {{a, uvA, color}, {b, uvB, color}, {c, uvC, color},
+                                           {a, uvA, color}, {c, uvC, color}, {d, uvD, color}});
+    }
+    void SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color) {
+        const Vector2 w = font.WhiteUv();
+        Quad(a, b, c, d, w, w, color);
+    }
+
+    void FlushFlat(const Matrix4& viewProj, std::size_t first = 0) {
+        if (flatVerts.size() <= first) return;
+        glUseProgram(flat.id);
+        glUniformMatrix4fv(flat.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        glUniform1i(flat.at("uAtlas"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        SyncAtlas();
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glBindVertexArray(flatVao);
+        glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+        const std::size_t count = flatVerts.size() - first;
+        if (count > flatCapacity) {
+            flatCapacity = std::max(count, flatCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flatCapacity * sizeof(FlatVertex)), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(FlatVertex)), flatVerts.data() + first);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(count / 3);
+        glBindVertexArray(0);
+    }
+
+    // --- World -------------------------------------------------------------------------------
+
+    struct Item {
+        MeshRenderer* renderer;
+        float distance;
+    };
+
+    void SetLights(const Vector3& cameraPos) {
+        const RenderSettings& settings = RenderSettings::Get();
+        const Vector3 ambient = Vector3(settings.ambientLight) * settings.ambientIntensity;
+        glUniform3fv(lit.at("uAmbient"), 1, &ambient[0]);
+        Vector3 sunDir(0.0f, -1.0f, 0.0f), sunColor(0.0f);
+        if (Light* sun = Light::sun()) {
+            sunDir = sun->transform()->forward();
+            sunColor = Vector3(sun->color) * sun->intensity;
+        }
+        glUniform3fv(lit.at("uSunDir"), 1, &sunDir[0]);
+        glUniform3fv(lit.at("uSunColor"), 1, &sunColor[0]);
+        std::vector<std::pair<float, Light*>> points;
+        for (Light* light : Light::all())
+            if (light->type == Light::Type::Point && light->intensity > 0.0f && light->range > 0.0f)
+                points.emplace_back(glm::distance(light->transform()->position(), cameraPos) - light->range, light);
+        std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
+        Vector4 pos[kMaxPointLights];
+        Vector3 col[kMaxPointLights];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            pos[i] = Vector4(points[i].second->transform()->position(), points[i].second->range);
+            col[i] = Vector3(points[i].second->color) * points[i].second->intensity;
+        }
+        glUniform1i(lit.at("uPointCount"), static_cast<GLint>(points.size()));
+        if (!points.empty()) {
+            glUniform4fv(lit.at("uPointPos[0]"), static_cast<GLsizei>(points.size()), &pos[0][0]);
+            glUniform3fv(lit.at("uPointColor[0]"), static_cast<GLsizei>(points.size()), &col[0][0]);
+        }
+    }
+
+    void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f) {
+        const Material& m = r.material;
+        GpuMesh& g = Upload(r.mesh);
+        const Matrix4& model = r.transform()->localToWorldMatrix();
+        const Vector3 shape = r.ShapeScale();
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
+        glUniformMatrix4fv(lit.at("uModel"), 1, GL_FALSE, &model[0][0]);
+        glUniformMatrix3fv(lit.at("uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
+        glUniform3fv(lit.at("uShapeScale"), 1, &shape[0]);
+        glUniform1f(lit.at("uExtrude"), extrude);
+        if (extrude > 0.0f) {
+            const auto [lo, hi] = r.WorldBounds();
+            const Vector3 centre = (lo + hi) * 0.5f;
+            glUniform3fv(lit.at("uCenter"), 1, &centre[0]);
+        }
+        Color color = overrideColor.value_or(m.color);
+        if (!overrideColor && m.pulsing)
+            color.a = m.pulseMinAlpha + (m.color.a - m.pulseMinAlpha) * PingPong(static_cast<float>(Time::time()) * m.pulseSpeed);
+        glUniform4fv(lit.at("uColor"), 1, &color[0]);
+        const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
+        glUniform3fv(lit.at("uEmission"), 1, &emission[0]);
+        glUniform1i(lit.at("uUnlit"), overrideColor || m.unlit ? 1 : 0);
+        const bool textured = !overrideColor && m.mainTexture;
+        glUniform1i(lit.at("uTextured"), textured ? 1 : 0);
+        if (textured) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
+            glUniform1i(lit.at("uTex"), 1);
+            glUniform2fv(lit.at("uTexScale"), 1, &m.textureScale[0]);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += g.count / 3;
+    }
+
+    void DrawSky(Camera& camera, const Matrix4& proj) {
+        const RenderSettings& settings = RenderSettings::Get();
+        const Material& m = *settings.skybox;
+        Matrix4 viewRot = camera.worldToCameraMatrix();
+        viewRot[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+        const Matrix4 inv = glm::inverse(proj * viewRot);
+        glUseProgram(sky.id);
+        glUniformMatrix4fv(sky.at("uInvViewRotProj"), 1, GL_FALSE, &inv[0][0]);
+        const Vector3 skyC(m.GetColor("_SkyColor")), horizon(m.GetColor("_HorizonColor")),
+            ground(m.GetColor("_GroundColor"));
+        Vector3 tint(m.HasProperty("_Tint") ? m.GetColor("_Tint") : Color(1.0f));
+        glUniform3fv(sky.at("uSky"), 1, &skyC[0]);
+        glUniform3fv(sky.at("uHorizon"), 1, &horizon[0]);
+        glUniform3fv(sky.at("uGround"), 1, &ground[0]);
+        glUniform3fv(sky.at("uTint"), 1, &tint[0]);
+        glUniform1f(sky.at("uExposure"), m.HasProperty("_Exposure") ? m.GetFloat("_Exposure") : 1.0f);
+        Vector3 sunDir(0.0f, -1.0f, 0.0f), sunColor(0.0f);
+        if (Light* sun = Light::sun()) {
+            sunDir = sun->transform()->forward();
+            sunColor = Vector3(sun->color) * sun->intensity;
+        }
+        glUniform3fv(sky.at("uSunDir"), 1, &sunDir[0]);
+        glUniform3fv(sky.at("uSunColor"), 1, &sunColor[0]);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+    }
+
+    void DrawCamera(Camera& camera) {
+        ++stats.cameras;
+        const Matrix4 proj = camera.projectionMatrix();
+        const Matrix4 view = camera.worldToCameraMatrix();
+        const Matrix4 viewProj = proj * view;
+        const Frustum frustum(viewProj);
+        const Vector3 eye = camera.transform()->position();
+        const std::uint32_t mask = camera.cullingMask;
+
+        const RenderSettings& settings = RenderSettings::Get();
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        switch (camera.clearFlags) {
+        case Camera::ClearFlags::Skybox:
+            if (settings.skybox) {
+                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                DrawSky(camera, proj);
+                break;
+            }
+            [[fallthrough]];
+        case Camera::ClearFlags::SolidColor:
+            glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+        case Camera::ClearFlags::Nothing: break;
+        }
+
+        std::vector<Item> opaque, transparent;
+        for (MeshRenderer* r : MeshRenderer::all()) {
+            if (!r->mesh || !InMask(mask, r->gameObject()->layer)) continue;
+            if (r->material.color.a <= 0.0f && r->material.transparent()) continue;
+            const auto [lo, hi] = r->WorldBounds();
+            const Vector3 centre = (lo + hi) * 0.5f;
+            if (!frustum.Sees(centre, glm::length(hi - lo) * 0.5f)) continue;
+            (r->material.transparent() ? transparent : opaque).push_back({r, glm::distance(centre, eye)});
+        }
+        // Opaque near to far (less overdraw), grouped loosely by mesh.
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+        std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Meshes are wound (b - a) x (c - a) outward in our left-handed world, which the
+        // view's Z flip turns clockwise on screen.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        SetLights(eye);
+        for (const Item& item : opaque) DrawMesh(*item.renderer);
+
+        DrawOutlines(mask, viewProj);
+
+        // Transparent surfaces, back to front, both faces, without depth writes.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        if (!transparent.empty()) {
+            glUseProgram(lit.id);
+            for (const Item& item : transparent) DrawMesh(*item.renderer);
+        }
+
+        // Particles, trails, world text and world canvases share one batch.
+        flatVerts.clear();
+        const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
+        for (ParticleEffect* fx : ParticleEffect::all()) {
+            if (!InMask(mask, fx->gameObject()->layer)) continue;
+            for (const auto& p : fx->particles()) {
+                Color c = p.color;
+                c.a *= ParticleEffect::FadeAlpha(p);
+                const Vector3 r = right * p.size * 0.5f, u = up * p.size * 0.5f;
+                SolidQuad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, c);
+            }
+        }
+        const double now = Time::time();
+        for (TrailRenderer* trail : TrailRenderer::all()) {
+            if (!InMask(mask, trail->gameObject()->layer)) continue;
+            const auto& pts = trail->points();
+            for (std::size_t i = 1; i < pts.size(); ++i) {
+                const Vector3 a = pts[i - 1].position, b = pts[i].position;
+                Vector3 side = glm::cross(b - a, eye - b);
+                if (glm::length(side) < 1e-6f) continue;
+                side = glm::normalize(side) * trail->width * 0.5f;
+                Color c = trail->color;
+                c.a *= std::clamp(1.0f - static_cast<float>(now - pts[i].bornSec) / std::max(trail->timeSec, 1e-3f), 0.0f, 1.0f);
+                SolidQuad(a - side, b - side, b + side, a + side, c);
+            }
+        }
+        for (WorldText* text : worldTexts)
+            if (InMask(mask, text->gameObject()->layer)) EmitWorldText(*text);
+        for (Canvas* canvas : worldCanvases)
+            if (InMask(mask, canvas->gameObject()->layer)) EmitCanvas(*canvas, true);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -1.0f);
+        FlushFlat(viewProj);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawOutlines(std::uint32_t mask, const Matrix4& viewProj) {
+        if (Outline::all().empty()) return;
+        glEnable(GL_STENCIL_TEST);
+        int ref = 0;
+        for (Outline* outline : Outline::all()) {
+            if (!InMask(mask, outline->gameObject()->layer)) continue;
+            std::vector<MeshRenderer*> parts;
+            for (MeshRenderer* r : outline->GetComponentsInChildren<MeshRenderer>())
+                if (r->isActiveAndEnabled() && r->mesh) parts.push_back(r);
+            if (parts.empty()) continue;
+            if (++ref > 255) {
+                glClear(GL_STENCIL_BUFFER_BIT);
+                ref = 1;
+            }
+            // Mark the object's whole silhouette, then draw the grown shell outside it.
+            glStencilFunc(GL_ALWAYS, ref, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_ALWAYS);
+            glDisable(GL_CULL_FACE);
+            for (MeshRenderer* r : parts) DrawMesh(*r, Color(0.0f));
+            glStencilFunc(GL_NOTEQUAL, ref, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthFunc(GL_LEQUAL);
+            for (MeshRenderer* r : parts) DrawMesh(*r, outline->outlineColor, std::max(outline->outlineWidth, 0.001f));
+        }
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        (void)viewProj;
+    }
+
+    void EmitWorldText(WorldText& text) {
+        if (text.text.empty() || text.fontSize <= 0.0f) return;
+        TextLayoutSettings st;
+        st.size = text.fontSize / std::max(font.LineHeight(1.0f), 1e-3f);
+        st.alignment = text.alignment;
+        st.wrap = text.maxWidth > 0.0f;
+        st.boxSize = Vector2(std::max(text.maxWidth, 0.0f), 0.0f);
+        st.boxMin = Vector2(-st.boxSize.x * 0.5f, 0.0f);
+        st.rightToLeft = text.rightToLeft;
+        const TextLayoutResult layout = LayoutText(font, text.text, st);
+        const Matrix4& m = text.transform()->localToWorldMatrix();
+        // Readable from the +Z side: layout x runs along the object's -X.
+        auto at = [&](float x, float y) { return Vector3(m * Vector4(-x, y, 0.0f, 1.0f)); };
+        for (const GlyphQuad& q : layout.quads)
+            Quad(at(q.min.x, q.min.y), at(q.max.x, q.min.y), at(q.max.x, q.max.y), at(q.min.x, q.max.y), q.uvMin, q.uvMax,
+                 text.color);
+    }
+
+    // --- UI ------------------------------------------------------------------------------------
+
+    struct UiBatch {
+        std::size_t first = 0;
+        std::optional<Rect> scissor;
+    };
+    std::vector<UiBatch> uiBatches;
+
+    /// Maps a point of a rectangle's own space (pixels on a screen canvas) to where it is drawn.
+    struct Placement {
+        bool world = false;
+        Rect rect;
+        std::array<Vector3, 4> corners; // world canvases: bl, tl, tr, br
+        Vector3 at(Vector2 p) const {
+            if (!world) return Vector3(p, 0.0f);
+            const float u = rect.width != 0.0f ? (p.x - rect.x) / rect.width : 0.0f;
+            const float v = rect.height != 0.0f ? (p.y - rect.y) / rect.height : 0.0f;
+            return corners[0] + (corners[3] - corners[0]) * u + (corners[1] - corners[0]) * v;
+        }
+    };
+
+    void RectQuad(const Placement& pl, Rect r, Color c, Vector2 uvA, Vector2 uvC) {
+        Quad(pl.at(r.min()), pl.at({r.x + r.width, r.y}), pl.at(r.max()), pl.at({r.x, r.y + r.height}), uvA, uvC, c);
+    }
+
+    void EmitText(const Placement& pl, const std::string& str, Rect box, float sizePx, TextAnchor align, bool wrap,
+                  bool truncate, float spacing, bool rtl, Color color, TextLayoutResult* out = nullptr) {
+        TextLayoutSettings st;
+        st.size = sizePx;
+        st.boxMin = box.min();
+        st.boxSize = box.size();
+        st.alignment = align;
+        st.wrap = wrap;
+        st.truncate = truncate;
+        st.lineSpacing = spacing;
+        st.rightToLeft = rtl;
+        TextLayoutResult layout = LayoutText(font, str, st);
+        for (const GlyphQuad& q : layout.quads) RectQuad(pl, Rect::MinMax(q.min, q.max), color, q.uvMin, q.uvMax);
+        if (out) *out = std::move(layout);
+    }
+
+    static Color Tint(Graphic& g) {
+        if (auto* s = g.GetComponentInParent<Selectable>(); s && s->targetGraphic.get() == &g) return s->TintColor();
+        return Color(1.0f);
+    }
+
+    void EmitImage(const Placement& pl, Image& image, Color color) {
+        const Rect r = image.rectTransform()->ScreenRect();
+        if (image.sprite) color *= image.sprite->color;
+        const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
+        if (fill <= 0.0f) return;
+        const Vector2 w = font.WhiteUv();
+        if (image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Radial360 && fill < 1.0f) {
+            // A pie from 12 o'clock, clockwise.
+            const Vector2 c = r.center();
+            const int steps = std::max(2, static_cast<int>(std::ceil(fill * 48.0f)));
+            auto edge = [&](float a) {
+                const Vector2 d(std::sin(a), std::cos(a));
+                const float k = 1.0f / std::max(std::abs(d.x) / std::max(r.width * 0.5f, 1e-3f),
+                                                std::abs(d.y) / std::max(r.height * 0.5f, 1e-3f));
+                return c + d * k;
+            };
+            for (int i = 0; i < steps; ++i) {
+                const float a0 = fill * 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
+                const float a1 = fill * 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(steps);
+                const Vector3 p0 = pl.at(c), p1 = pl.at(edge(a0)), p2 = pl.at(edge(a1));
+                flatVerts.insert(flatVerts.end(), {{p0, w, color}, {p2, w, color}, {p1, w, color}});
+            }
+        } else {
+            Rect shown = r;
+            if (image.type == Image::Type::Filled) {
+                if (image.fillMethod == Image::FillMethod::Vertical) shown.height *= fill;
+                else shown.width *= fill;
+            }
+            RectQuad(pl, shown, color, w, w);
+        }
+        if (image.sprite && !image.sprite->label.empty()) {
+            const Color ink = (color.r * 0.3f + color.g * 0.59f + color.b * 0.11f) > 0.6f ? Color(0.1f, 0.1f, 0.12f, color.a)
+                                                                                           : Color(1.0f, 1.0f, 1.0f, color.a);
+            EmitText(pl, image.sprite->label, r, std::min(r.width, r.height) * 0.55f, TextAnchor::MiddleCenter, false,
+                     false, 1.0f, false, ink);
+        }
+    }
+
+    void EmitCanvas(Canvas& canvas, bool world) {
+        canvas.ForEachGraphic([&](Graphic& g, const GroupState& state) {
+            RectTransform* rt = g.rectTransform();
+            if (!rt || state.alpha <= 0.0f) return;
+            Placement pl;
+            pl.world = world;
+            if (world) {
+                pl.rect = canvas.GetComponent<RectTransform>() ? canvas.GetComponent<RectTransform>()->ScreenRect() : Rect{};
+                if (auto* crt = canvas.GetComponent<RectTransform>()) crt->GetWorldCorners(pl.corners);
+            }
+            std::optional<Rect> clip;
+            if (!world)
+                for (Transform* t = g.transform(); t; t = t->parent())
+                    if (t->gameObject()->GetComponent<RectMask>())
+                        if (auto* mrt = t->gameObject()->GetComponent<RectTransform>()) {
+                            clip = mrt->ScreenRect();
+                            break;
+                        }
+            if (!world && (uiBatches.empty() || uiBatches.back().scissor != clip)) uiBatches.push_back({flatVerts.size(), clip});
+            Color color = g.color * Tint(g);
+            color.a *= state.alpha;
+            if (auto* image = dynamic_cast<Image*>(&g)) {
+                EmitImage(pl, *image, color);
+            } else if (auto* text = dynamic_cast<Text*>(&g)) {
+                const float px = static_cast<float>(text->fontSize) * rt->UnitsToPixels().y;
+                TextLayoutResult layout;
+                EmitText(pl, text->text, rt->ScreenRect(), px, text->alignment,
+                         text->horizontalOverflow == HorizontalWrapMode::Wrap,
+                         text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing, text->rightToLeft, color,
+                         &layout);
+                if (auto* field = text->GetComponentInParent<InputField>();
+                    field && field->textComponent.get() == text && field->isFocused() &&
+                    std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.5) {
+                    const Vector2 w = font.WhiteUv();
+                    const float width = std::max(1.0f, px * 0.08f);
+                    RectQuad(pl, Rect{layout.caret.x, layout.caret.y, width, layout.caretHeight}, color, w, w);
+                }
+            }
+        });
+    }
+
+    void DrawScreenUi(int width, int height) {
+        flatVerts.clear();
+        uiBatches.clear();
+        for (Canvas* canvas : Canvas::AllInDrawOrder())
+            if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) EmitCanvas(*canvas, false);
+        if (flatVerts.empty()) return;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Matrix4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+        // One upload, one draw per clip change.
+        const std::vector<FlatVertex> all = std::move(flatVerts);
+        for (std::size_t i = 0; i < uiBatches.size(); ++i) {
+            const std::size_t end = i + 1 < uiBatches.size() ? uiBatches[i + 1].first : all.size();
+            if (end <= uiBatches[i].first) continue;
+            if (const auto& s = uiBatches[i].scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(s->x)), static_cast<GLint>(std::floor(s->y)),
+                          static_cast<GLsizei>(std::ceil(std::max(s->width, 0.0f))),
+                          static_cast<GLsizei>(std::ceil(std::max(s->height, 0.0f))));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            flatVerts.assign(all.begin() + static_cast<std::ptrdiff_t>(uiBatches[i].first),
+                             all.begin() + static_cast<std::ptrdiff_t>(end));
+            FlushFlat(ortho);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        flatVerts.clear();
+    }
+
+    void CollectSceneLists() {
+        worldTexts.clear();
+        worldCanvases.clear();
+        if (Engine* engine = Engine::Current())
+            engine->ForEachRoot([&](GameObject* root) {
+                for (WorldText* t : root->GetComponentsInChildren<WorldText>())
+                    if (t->isActiveAndEnabled()) worldTexts.push_back(t);
+            });
+        for (Canvas* canvas : Canvas::AllInDrawOrder())
+            if (canvas->renderMode == Canvas::RenderMode::WorldSpace) worldCanvases.push_back(canvas);
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+FontAtlas& Renderer::font() { return impl_->font; }
+
+bool Renderer::Initialize(std::string& error) {
+    Impl& r = *impl_;
+    const std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+    if (!Link(r.lit, header, kLitVertex, kLitFragment, error) || !Link(r.sky, header, kSkyVertex, kSkyFragment, error) ||
+        !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
+        return false;
+    if (!r.font.Load(FontAtlas::DefaultFontPath(), error)) return false;
+    glGenVertexArrays(1, &r.emptyVao);
+    glGenVertexArrays(1, &r.flatVao);
+    glGenBuffers(1, &r.flatVbo);
+    glBindVertexArray(r.flatVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.flatVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(offsetof(FlatVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glBindVertexArray(0);
+    glGenTextures(1, &r.atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    r.SyncAtlas();
+    r.ready = true;
+    return true;
+}
+
+void Renderer::Render(int width, int height) {
+    Impl& r = *impl_;
+    r.stats = {};
+    if (!r.ready || !Engine::Current()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    r.CollectSceneLists();
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* camera : cameras) r.DrawCamera(*camera);
+    r.DrawScreenUi(width, height);
+    if (++r.frames % 300 == 0) r.Prune();
+}
+
+} // namespace engine

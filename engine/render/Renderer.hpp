@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class FontAtlas;
+
+/// Draws the running engine's world and UI with OpenGL 3.3 core (shaders written to fit
+/// OpenGL ES 3.0 too): cameras in depth order with their clear flags and culling masks, lit
+/// opaque meshes, outlines, transparent meshes back to front, particles, trails, world text
+/// and world-space canvases, then the screen canvases on top. Needs a current GL context
+/// for its whole life (create it after the context, destroy it before).
+class Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+        int cameras = 0;
+    };
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Compiles the shaders and opens the font; false with `error` set when it cannot.
+    bool Initialize(std::string& error);
+    /// Draws one frame into the bound framebuffer of `width` x `height` pixels.
+    void Render(int width, int height);
+    /// Figures of the last Render.
+    const Stats& stats() const;
+    FontAtlas& font();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
