@@ -4,6 +4,11 @@
 // component (StartCoroutine / StartAsync) or through Routines::Start, or when
 // another routine co_awaits it. A cancelled routine is destroyed, never resumed:
 // destroying its outermost frame also destroys every Task it was awaiting.
+//
+// Compiler note (GCC 12): a lambda that owns something (captures a shared_ptr, a string
+// by value...) written inside a co_await expression is destroyed twice. Name it first:
+//     auto ready = [box] { return box->landed; };
+//     co_await WaitUntil{ready};
 
 #include <coroutine>
 #include <exception>
