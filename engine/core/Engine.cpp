@@ -85,7 +85,7 @@ void EndOfFrame::await_suspend(std::coroutine_handle<> h) const {
     ScheduleOn(Engine::WaitKind::EndOfFrame, 0.0, {}, h);
 }
 void WaitUntil::await_suspend(std::coroutine_handle<> h) const {
-    ScheduleOn(Engine::WaitKind::Condition, 0.0, condition, h);
+    ScheduleOn(Engine::WaitKind::Condition, 0.0, condition_, h);
 }
 
 void AsyncOperation::Awaiter::await_suspend(std::coroutine_handle<> h) {

@@ -6,7 +6,8 @@
 // destroying its outermost frame also destroys every Task it was awaiting.
 //
 // Compiler note (GCC 12): a lambda that owns something (captures a shared_ptr, a string
-// by value...) written inside a co_await expression is destroyed twice. Name it first:
+// by value...) written inside a co_await expression is destroyed twice, and so is any
+// brace-initialised aggregate holding one. Name such a lambda before awaiting:
 //     auto ready = [box] { return box->landed; };
 //     co_await WaitUntil{ready};
 
@@ -153,11 +154,19 @@ struct EndOfFrame {
 };
 
 /// Resumes in the first frame (after Update) in which `condition` holds; tested at once.
-struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
+/// A class with a constructor, not an aggregate: GCC 12 destroys brace-initialised
+/// aggregate temporaries of a co_await expression twice.
+class WaitUntil {
+public:
+    template <class F>
+    explicit WaitUntil(F&& condition) : condition_(std::forward<F>(condition)) {}
+
+    bool await_ready() const { return condition_(); }
     void await_suspend(std::coroutine_handle<> h) const;
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> condition_;
 };
 
 /// Routines that belong to no component (tests, the app, services).

@@ -144,6 +144,21 @@ TEST_F(Routine, AwaitingTasksRoutinesAndConditions) {
     EXPECT_EQ(host->steps.back(), "flag");
 }
 
+TEST_F(Routine, ConditionsThatOwnStateSurviveTheWait) {
+    bool flag = false;
+    int resumed = 0;
+    host->StartCoroutine([](bool& f, int& n) -> Task {
+        auto owned = std::make_shared<int>(1);
+        auto ready = [owned, &f] { return f && *owned == 1; };
+        co_await WaitUntil{ready};
+        ++n;
+    }(flag, resumed));
+    engine.Frame();
+    flag = true;
+    engine.Frame();
+    EXPECT_EQ(resumed, 1);
+}
+
 TEST_F(Routine, AnExceptionInANestedTaskReachesTheAwaiterAndIsLoggedAtTheTop) {
     host->StartCoroutine([](Host* h) -> Task {
         try {
