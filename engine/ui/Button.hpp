@@ -1,0 +1,4 @@
+#pragma once
+
+// Button is declared with the other selectables.
+#include "engine/ui/Selectable.hpp"
