@@ -64,6 +64,10 @@ public:
     void CanStartChecking(bool check);
     /// Saves "shelfCount" = AditionalShelfCount and flushes the store.
     void ssave();
+
+private:
+    engine::Task CustomerPass();
+    void ShuffleShelfUnits();
 };
 
 } // namespace game
