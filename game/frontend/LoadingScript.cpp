@@ -1,7 +1,74 @@
 #include "game/frontend/LoadingScript.hpp"
 
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/localisation/ImageLocalisation.hpp"
+#include "game/services/AdsManager.hpp"
+
+#include <memory>
+#include <string>
+
 namespace game {
 
-engine::Task LoadingScript::AsynchronousLoad(int /*scene*/) { co_return; } // Not built yet.
+engine::Task LoadingScript::AsynchronousLoad(int scene) {
+    for (const auto& image : imageLocalisations)
+        if (ImageLocalisation* localisation = image.get()) localisation->SetImage();
+    if (engine::Slider* bar = loadingFill.get()) bar->SetValue(0.0f);
+    ++scene;
+    engine::Time::SetTimeScale(1.0f);
+    StartCoroutine(SetBanner());
+    if (auto* group = GetComponent<engine::CanvasGroup>()) {
+        group->alpha = 1.0f;
+        group->blocksRaycasts = true;
+    }
+
+    percentage_ = 0;
+    std::shared_ptr<engine::AsyncOperation> operation = engine::SceneManager::LoadSceneAsync(scene);
+    operation->allowSceneActivation = false;
+
+    // Without a positive step the bar would never fill: go straight to the real load.
+    if (addition <= 0.0f) engine::Log::Error("LoadingScript.addition must be above 0; the bar is skipped");
+    engine::Ref<LoadingScript> self(this);
+    while (addition > 0.0f) {
+        const float fill = loadingFill ? loadingFill->value() : 1.0f;
+        engine::Time::SetTimeScale(1.0f);
+        if (fill >= 1.0f) break;
+        ++percentage_;
+        if (percentage_ <= 100)
+            if (engine::Text* text = loadingProgress.get()) text->text = std::to_string(percentage_) + " %";
+        loadingFill->SetValue(fill + addition);
+        co_await engine::WaitForSeconds{wait};
+        if (!self) co_return;
+    }
+
+    // An unknown scene ends the load at once (the engine logs it) instead of ever reaching 0.9.
+    engine::AsyncOperation* load = operation.get(); // kept alive by `operation` in this frame
+    co_await engine::WaitUntil{[load] { return load->progress() >= 0.9f || load->isDone(); }};
+    if (!self) co_return;
+    engine::Time::SetTimeScale(1.0f);
+    operation->allowSceneActivation = true;
+    engine::Time::SetTimeScale(1.0f);
+    Invoke(&LoadingScript::Test, 2.0f);
+}
+
+void LoadingScript::Test() {
+    engine::Time::SetTimeScale(1.0f);
+    if (engine::Text* text = loadingProgress.get()) text->text = "0 %";
+    if (engine::Slider* bar = loadingFill.get()) bar->SetValue(0.0f);
+    if (auto* group = GetComponent<engine::CanvasGroup>()) {
+        group->alpha = 0.0f;
+        group->blocksRaycasts = false;
+    }
+}
+
+engine::Task LoadingScript::SetBanner() {
+    co_await engine::NextFrame{};
+    auto* group = GetComponent<engine::CanvasGroup>();
+    if (group && group->alpha != 0.0f) AdsManager::Instance()->ShowMrec();
+}
 
 } // namespace game

@@ -3,13 +3,44 @@
 #include "engine/core/Task.hpp"
 #include "game/core/SingletonDoNotDestroy.hpp"
 
+#include <vector>
+
+namespace engine {
+class Slider;
+class Text;
+} // namespace engine
+
 namespace game {
 
-/// The loading screen that carries every scene change. Only the load routine so far.
+class ImageLocalisation;
+
+/// The loading screen that carries every scene change. Its object also carries the canvas
+/// group that shows (alpha 1, blocking input) or hides the whole screen.
 class LoadingScript : public SingletonDoNotDestroy<LoadingScript> {
 public:
-    /// Routine: shows the loading screen and loads the scene with build index `scene` + 1 in the background.
+    engine::Ref<engine::Slider> loadingFill;   ///< the progress bar, 0 to 1
+    engine::Ref<engine::Text> loadingProgress; ///< the percentage text ("37 %")
+    float addition = 0.01f;                    ///< bar growth per step; must be above 0
+    float wait = 0.01f;                        ///< seconds between two steps
+    engine::Ref<engine::GameObject> appOpen;   ///< the opening cover
+    engine::Ref<engine::GameObject> loader;    ///< the loading bar group
+    std::vector<engine::Ref<ImageLocalisation>> imageLocalisations; ///< per-language pictures of the screen
+
+    FIELDS(loadingFill, loadingProgress, addition, wait, appOpen, loader, imageLocalisations)
+
+    /// Routine: shows the loading screen and loads the scene with build index `scene` + 1 in the
+    /// background; it ends in the frame that lets the new scene activate, and the screen hides 2 s later.
     engine::Task AsynchronousLoad(int scene);
+    /// Hides the loading screen and resets the bar and its text.
+    void Test();
+    /// Routine: shows the medium rectangle while the loading screen is up.
+    engine::Task SetBanner();
+
+    /// The step counter of the running or last load.
+    int percentage() const { return percentage_; }
+
+private:
+    int percentage_ = 0;
 };
 
 } // namespace game

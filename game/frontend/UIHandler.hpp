@@ -83,6 +83,12 @@ public:
     void GiveCashReward();
     /// "Light" += 10.
     void GiveLightReward();
+
+private:
+    /// The scene's HUD, or null; unlike Instance() it never creates one.
+    static UIHandler* Existing();
+    /// `toggle` shows `on` when the level saved under `levelKey` (default 1) is exactly 1, else `off`.
+    void ShowToggle(engine::Image* toggle, const char* levelKey) const;
 };
 
 } // namespace game

@@ -1,0 +1,122 @@
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/frontend/LoadingScript.hpp"
+#include "game/localisation/ImageLocalisation.hpp"
+#include "game/services/AdsManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace engine;
+using game::LoadingScript;
+
+namespace {
+
+class Loading : public ::testing::Test {
+protected:
+    ScopedPrefs prefs;
+    Engine engine;
+    LogCapture log;
+    LoadingScript* loading = nullptr;
+    CanvasGroup* screen = nullptr;
+    Slider* fill = nullptr;
+    Text* progress = nullptr;
+    game::AdsManager* ads = nullptr;
+    GameObject* caller = nullptr; // stands for the component that starts the routine
+    std::vector<std::string> progressTexts;
+
+    void Make(float addition, float wait) {
+        SceneManager::Register(2, "Menu", [](Scene&) {});
+        SceneManager::Register(3, "Store", [](Scene&) {});
+        DeferLifecycle hold;
+        ads = GameObject::Create("AdsManager")->AddComponent<game::AdsManager>();
+        GameObject* object = GameObject::Create("Loading");
+        loading = object->AddComponent<LoadingScript>();
+        screen = object->AddComponent<CanvasGroup>();
+        screen->alpha = 0.0f;
+        screen->blocksRaycasts = false;
+        fill = GameObject::Create("Fill", object->transform())->AddComponent<Slider>();
+        progress = GameObject::Create("Progress", object->transform())->AddComponent<Text>();
+        loading->loadingFill = fill;
+        loading->loadingProgress = progress;
+        loading->addition = addition;
+        loading->wait = wait;
+        caller = GameObject::Create("Caller");
+        DontDestroyOnLoad(caller);
+    }
+
+    void Start(int scene) {
+        caller->AddComponent<CanvasGroup>()->StartCoroutine(loading->AsynchronousLoad(scene));
+    }
+
+    // Runs until the store is active, noting every text the bar showed.
+    bool RunUntilActive(int buildIndex, double seconds) {
+        return engine.RunUntil(
+            [&] {
+                if (progressTexts.empty() || progressTexts.back() != progress->text) progressTexts.push_back(progress->text);
+                return SceneManager::GetActiveScene()->buildIndex() == buildIndex;
+            },
+            seconds);
+    }
+};
+
+TEST_F(Loading, TheBarCountsToAHundredThenTheSceneActivatesUnderTheScreen) {
+    Make(0.01f, 0.0f);
+    engine.Frame();
+    Start(2);
+    EXPECT_FLOAT_EQ(screen->alpha, 1.0f);
+    EXPECT_TRUE(screen->blocksRaycasts);
+    EXPECT_EQ(progress->text, "1 %");
+    ASSERT_TRUE(RunUntilActive(3, 10.0));
+    EXPECT_EQ(progressTexts.back(), "100 %");
+    EXPECT_GE(loading->percentage(), 100);
+    EXPECT_LE(loading->percentage(), 101) << "the bar fills after about 1 / addition steps";
+    EXPECT_TRUE(ads->mrecVisible()) << "the medium rectangle shows while the screen is up";
+
+    engine.RunFor(1.9);
+    EXPECT_FLOAT_EQ(screen->alpha, 1.0f) << "the screen stays up two more seconds";
+    engine.RunFor(0.2);
+    EXPECT_FLOAT_EQ(screen->alpha, 0.0f);
+    EXPECT_FALSE(screen->blocksRaycasts);
+    EXPECT_EQ(progress->text, "0 %");
+    EXPECT_FLOAT_EQ(fill->value(), 0.0f);
+}
+
+TEST_F(Loading, ASmallStepStopsTheTextAtAHundred) {
+    Make(0.005f, 0.0f);
+    engine.Frame();
+    Start(1);
+    ASSERT_TRUE(RunUntilActive(2, 20.0));
+    EXPECT_GE(loading->percentage(), 199);
+    EXPECT_EQ(progressTexts.back(), "100 %");
+}
+
+TEST_F(Loading, APausedGameIsResumedSoTheTimedStepsRun) {
+    Make(0.25f, 0.1f);
+    engine.Frame();
+    Time::SetTimeScale(0.0f);
+    Start(2);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(RunUntilActive(3, 3.0));
+}
+
+TEST_F(Loading, AnUnknownSceneOrANonPositiveStepNeverHangs) {
+    Make(0.0f, 0.1f);
+    engine.Frame();
+    Start(2);
+    EXPECT_TRUE(log.ContainsFragment("addition", LogLevel::Error));
+    ASSERT_TRUE(RunUntilActive(3, 2.0));
+
+    Start(8); // build index 9 is not registered
+    engine.RunFor(2.5);
+    EXPECT_TRUE(log.ContainsFragment("not registered", LogLevel::Error));
+    EXPECT_FLOAT_EQ(screen->alpha, 0.0f) << "the screen is taken down again";
+}
+
+} // namespace
