@@ -34,6 +34,10 @@ public:
     void ResetAll();
     /// Confirms: credits "Cash" with the total, hides the panel and books the sale at the counter.
     void CompletePayment();
+
+private:
+    /// ok is interactable exactly when the typed text holds a digit 1 to 9; the text white then, else red.
+    void UpdateConfirm();
 };
 
 } // namespace game

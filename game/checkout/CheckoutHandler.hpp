@@ -18,6 +18,8 @@ namespace game {
 
 class CardPaymentCheckout;
 class CashPaymentCheckout;
+class Customer;
+class Product;
 
 /// The checkout counter: the four-slot queue, laying out and scanning the served
 /// customer's items, opening the payment panel and booking the sale.
@@ -69,6 +71,20 @@ public:
     engine::Task DelayOnNextdayBtn();
     /// Scans the item under `screenPosition` (pixels, origin bottom-left) through checkoutCamera.
     void CheckTouchOrMouse(engine::Vector2 screenPosition);
+
+    /// Saved 1 once the hint arrow has been shown (first sale ever).
+    static constexpr const char* ArrowActiveKey = "ArrowActive";
+
+private:
+    engine::Task SaleRoutine(PaymentState paymentState);
+    engine::Task AutoServeRoutine();
+    /// The customer of the slot being served, or null.
+    Customer* ServedCustomer() const;
+    /// Adds the item's price to the total and shows it; counts the item as scanned; after the last
+    /// one the customer holds out its card or cash. Returns true when that was the last item.
+    bool BillItem(Product& product);
+    /// Ends a sale that lost its customer, so the counter does not stay busy for ever.
+    void AbandonSale(const char* why);
 };
 
 } // namespace game
