@@ -2,6 +2,11 @@
 
 namespace game {
 
-void DisableObjectafterDelay::OnEnable() {} // Not built yet.
+void DisableObjectafterDelay::OnEnable() { StartCoroutine(HideAfterDelay()); }
+
+engine::Task DisableObjectafterDelay::HideAfterDelay() {
+    co_await engine::WaitForSeconds{delay};
+    gameObject()->SetActive(false);
+}
 
 } // namespace game

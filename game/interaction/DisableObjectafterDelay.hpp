@@ -13,6 +13,10 @@ public:
 
     /// Starts the routine that waits `delay` s and deactivates the object.
     void OnEnable() override;
+
+private:
+    /// Stops with the object, so showing it again restarts the full delay.
+    engine::Task HideAfterDelay();
 };
 
 } // namespace game

@@ -22,7 +22,12 @@ public:
     /// Sets the alpha from a ping-pong of game time once the material is known.
     void Update() override;
 
+    /// The ping-pong value for `seconds` of game time at `speed`: 0 at even, 1 at odd seconds (speed 1).
+    static float PingPong(double seconds, float speed);
+
 private:
+    engine::Task TakeRenderer();
+
     engine::Ref<engine::MeshRenderer> renderer_; ///< null until known
 };
 

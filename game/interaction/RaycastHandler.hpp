@@ -21,6 +21,11 @@ public:
 
     /// Casts the ray and moves the target: old target's NonInteract (after hiding the hand button), new one's Interact.
     void Update() override;
+
+private:
+    /// A target was set; stays true when the target is destroyed, so its offered hand button
+    /// can still be withdrawn.
+    bool hadTarget_ = false;
 };
 
 } // namespace game

@@ -24,6 +24,9 @@ public:
     void Interact() override;
     /// Hides the instruction and invokes instantNonInteractEvent.
     void NonInteract() override;
+    /// The hand button's action: hides the on-screen controls if canChange, invokes interactEvent,
+    /// then withdraws the hand button.
+    void OnHandButton();
 };
 
 } // namespace game

@@ -45,6 +45,20 @@ public:
 
     /// Sets the layer of `parent`'s object and of all its descendants, the object first, depth first.
     static void ChangeLayerRecursive(engine::Transform* parent, int newLayerName);
+
+    /// The hand button's action: hides the controls, locks the player and starts emptying the
+    /// held box here; withdraws the hand button. Does nothing more when the shelf can no longer
+    /// take the held box (it was dropped or used while the button was up).
+    void PlaceHeldBox();
+    /// Whether this shelf takes `box` now: unplaced, shelf empty, enough slots, no object being placed.
+    bool Accepts(const DeliveryBox* box) const;
+
+private:
+    void SetColliderEnabled(bool enabled);
+    /// Name and "$#.00" price on the tag.
+    void RefreshLabels();
+    /// Restores the player's controls after filling.
+    void UnlockPlayer();
 };
 
 } // namespace game
