@@ -25,6 +25,10 @@ public:
     static engine::Transform* BoxPosT();
     static engine::FirstPersonController* FCP();
     static DeliveryBox* CurrentDeliveryBox();
+
+private:
+    /// The scene's handler, or null; unlike Instance() it never creates one.
+    static PlayerHandler* Existing();
 };
 
 } // namespace game

@@ -1,10 +1,59 @@
 #include "game/guidance/TutorialManager.hpp"
 
+#include "engine/core/Log.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/core/SharedPref.hpp"
+#include "game/localisation/LocalizationManager.hpp"
+
 namespace game {
 
-void TutorialManager::StartDustbinTutorial() {} // Not built yet.
-void TutorialManager::StartPriceSettingTutorial() {} // Not built yet.
-void TutorialManager::StartCounterTutorial() {} // Not built yet.
-std::string TutorialManager::GetLocalizedText(const std::string& key) { return key; } // Not built yet.
+void TutorialManager::StartStage(const char* name, const std::vector<engine::Ref<engine::GameObject>>& pointers,
+                                 const char* textKey) {
+    engine::Log::Info(name);
+    ActivateTutorials(pointers);
+    SetTutTxt(GetLocalizedText(textKey));
+}
+
+void TutorialManager::StartComputerTutorial() { StartStage("StartComputerTutorial", ComputerTut, "computer_tutorial"); }
+void TutorialManager::StartDeliveryTutorial() { StartStage("StartDeliveryTutorial", DeliveryTut, "delivery_tutorial"); }
+void TutorialManager::StartShelfSettingTutorial() {
+    StartStage("StartShelfSettingTutorial", ShelfTut, "shelf_setting_tutorial");
+}
+void TutorialManager::StartDustbinTutorial() { StartStage("StartDustbinTutorial", DustbinTut, "dustbin_tutorial"); }
+void TutorialManager::StartPriceSettingTutorial() {
+    StartStage("StartPriceSettingTutorial", ShelfPriceTut, "price_setting_tutorial");
+}
+void TutorialManager::ShopOpenCloseTutorial() { StartStage("ShopOpenCloseTutorial", ShopOCTut, "shop_open_close_tutorial"); }
+void TutorialManager::StartCounterTutorial() {
+    StartStage("StartCounterTutorial", CheckoutCounterTut, "counter_tutorial");
+}
+
+void TutorialManager::ShowRotationTutorial() {
+    if (engine::Prefs::GetInt(SharedPref::RotatingTutorial, 0) == 1) return;
+    if (engine::GameObject* hint = rotateTut.get()) hint->SetActive(true);
+    if (engine::FirstPersonController* fpc = controller.get()) fpc->canRotate = true;
+}
+
+void TutorialManager::SetTutTxt(const std::string& tut) {
+    if (engine::GameObject* box = tutObj.get()) box->SetActive(true);
+    if (engine::Text* text = tutTxt.get()) text->text = tut;
+}
+
+void TutorialManager::ActivateTutorials(const std::vector<engine::Ref<engine::GameObject>>& objects) {
+    // Copied first: `objects` may be one of the lists below.
+    const std::vector<engine::Ref<engine::GameObject>> shown = objects;
+    for (const auto* list : {&ComputerTut, &DeliveryTut, &ShelfTut, &DustbinTut, &ShelfPriceTut, &ShopOCTut,
+                             &CheckoutCounterTut})
+        for (const auto& pointer : *list)
+            if (engine::GameObject* object = pointer.get()) object->SetActive(false);
+    for (const auto& pointer : shown)
+        if (engine::GameObject* object = pointer.get()) object->SetActive(true);
+}
+
+std::string TutorialManager::GetLocalizedText(const std::string& key) {
+    return LocalizationManager::GetTranslation(key, engine::Prefs::GetInt(SharedPref::myLanguage, 0));
+}
 
 } // namespace game

@@ -2,7 +2,12 @@
 
 namespace game {
 
-LightingManager* LightingManager::Instance() { return nullptr; } // Not built yet.
-void LightingManager::Awake() {} // Not built yet.
+namespace {
+engine::Ref<LightingManager> instance; // empties by itself when the manager is destroyed
+}
+
+LightingManager* LightingManager::Instance() { return instance.get(); }
+
+void LightingManager::Awake() { instance = this; }
 
 } // namespace game
