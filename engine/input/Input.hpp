@@ -100,7 +100,7 @@ public:
     void QueueKey(Key key, bool down);
     /// A mouse button (0 left, 1 right, 2 middle) went down or up at the current mouse position.
     void QueueMouseButton(int button, bool down);
-    /// The mouse moved to `pixel`.
+    /// The mouse moved to `pixel` (screen pixels, (0,0) at the bottom-left).
     void QueueMouseMove(Vector2 pixel);
     /// Relative mouse motion without a position (a locked cursor).
     void QueueMouseMotion(Vector2 deltaPixels);
