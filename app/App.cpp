@@ -1,5 +1,7 @@
 #include "app/App.hpp"
 
+#include "app/Window.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -82,9 +84,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         out << engine::FormatSaveDump(store);
         return 0;
     }
-    if (!options.headless && options.screenshot.empty()) {
-        // Drawing comes with the window build; until then the game runs headless.
-        err << "supermarket: the window build is not available yet; running headless\n";
+    const bool windowed = !options.headless || !options.screenshot.empty();
+    if (windowed && !app::DisplayAvailable()) {
+        err << "supermarket: no display to open a window on (use --headless)\n";
+        return 2;
     }
 #ifndef SUPERMARKET_HAS_PLAYTEST
     if (!options.playtest.empty()) {
@@ -98,7 +101,11 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Analytics::SetOutput(folder.path / "analytics.jsonl");
     int exitCode = 0;
     {
-        engine::Engine engine(std::make_unique<engine::SteppedClock>());
+        // Play runs on the real clock; headless runs and screenshots on the stepped one, so
+        // they come out the same every time.
+        const bool realTime = windowed && options.screenshot.empty() && options.playtest.empty();
+        engine::Engine engine(realTime ? std::unique_ptr<engine::Clock>(std::make_unique<engine::SystemClock>())
+                                       : std::make_unique<engine::SteppedClock>());
         engine::Random::InitState(options.seed.value_or(
             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [] { engine::HttpClient::Instance().DeliverCompleted(); });
@@ -109,7 +116,16 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         game::RegisterScenes();
         engine::SceneManager::LoadScene(game::ConsentScene);
 
-        if (!options.playtest.empty()) {
+        if (windowed) {
+            app::WindowOptions window;
+            window.seconds = options.seconds;
+            window.screenshot = options.screenshot;
+#ifdef SUPERMARKET_HAS_PLAYTEST
+            if (!options.playtest.empty())
+                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err); };
+#endif
+            exitCode = app::RunWindow(engine, window);
+        } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
             exitCode = RunPlaytest(engine, options.playtest, err);
 #endif

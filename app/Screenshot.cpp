@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 
 #include <epoxy/gl.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -12,28 +13,8 @@ namespace app {
 
 namespace {
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
-}
-
-std::uint32_t Adler32(const std::vector<std::uint8_t>& data) {
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : data) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    return (b << 16) | a;
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    return static_cast<std::uint32_t>(crc32(0L, data, static_cast<uInt>(size)));
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -91,27 +72,16 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
         const auto begin = picture.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y));
         raw.insert(raw.end(), begin, begin + static_cast<std::ptrdiff_t>(row));
     }
-    // zlib stream of stored blocks (at most 65535 bytes each).
-    std::vector<std::uint8_t> z{0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    } while (at < raw.size());
-    Put32(z, Adler32(raw));
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> z(packed);
+    if (compress2(z.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK) return {};
+    z.resize(packed);
     Chunk(out, "IDAT", z);
     Chunk(out, "IEND", {});
     return out;
 }
 
-bool DecodeStoredPng(const std::vector<std::uint8_t>& bytes, Picture& picture) {
+bool DecodePng(const std::vector<std::uint8_t>& bytes, Picture& picture) {
     if (bytes.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return false;
     std::vector<std::uint8_t> z;
     std::size_t at = 8;
@@ -135,18 +105,11 @@ bool DecodeStoredPng(const std::vector<std::uint8_t>& bytes, Picture& picture) {
         at += 12 + length;
     }
     if (!header || z.size() < 6) return false;
-    std::vector<std::uint8_t> raw;
-    std::size_t p = 2;
-    for (bool last = false; !last;) {
-        if (p + 5 > z.size() || (z[p] & 0x06) != 0) return false; // stored blocks only
-        last = z[p] & 1;
-        const std::size_t n = z[p + 1] | (std::size_t{z[p + 2]} << 8);
-        p += 5;
-        if (p + n > z.size()) return false;
-        raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p), z.begin() + static_cast<std::ptrdiff_t>(p + n));
-        p += n;
-    }
-    if (p + 4 > z.size() || Get32(&z[p]) != Adler32(raw)) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4 + 1;
+    std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(picture.height));
+    uLongf unpacked = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &unpacked, z.data(), static_cast<uLong>(z.size())) != Z_OK || unpacked != raw.size())
+        return false;
     const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
     if (raw.size() != (row + 1) * static_cast<std::size_t>(picture.height)) return false;
     picture.rgba.clear();

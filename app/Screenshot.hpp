@@ -18,8 +18,8 @@ struct Picture {
 Picture ReadFramebuffer();
 /// PNG file bytes of a picture (8-bit RGBA, stored deflate blocks: no compression library).
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
-/// The picture back from PNG bytes written by EncodePng (stored blocks only); false when not such a PNG.
-bool DecodeStoredPng(const std::vector<std::uint8_t>& bytes, Picture& picture);
+/// The picture back from PNG bytes written by EncodePng (8-bit RGBA, no filter); false when not such a PNG.
+bool DecodePng(const std::vector<std::uint8_t>& bytes, Picture& picture);
 /// Reads back the framebuffer and writes it to `path` as PNG; false with `error` set when it cannot.
 bool SaveScreenshotPng(const std::filesystem::path& path, std::string& error);
 bool SaveScreenshotPng(const std::filesystem::path& path);

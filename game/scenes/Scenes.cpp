@@ -1,6 +1,7 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "game/localisation/AddLocalization.hpp"
 
 namespace game {
 
@@ -20,7 +21,10 @@ void BuildConsent(engine::Scene&) {
     engine::GameObject::Create("Consent")->AddComponent<SceneForward>()->next = LoadingScene;
 }
 
-void BuildLoading(engine::Scene&) { engine::GameObject::Create("Loading"); }
+void BuildLoading(engine::Scene& scene) {
+    engine::GameObject::Create("Loading");
+    AddLocalization(scene); // kept for the whole run: downloads the sheet at start
+}
 void BuildMenu(engine::Scene&) { engine::GameObject::Create("Menu"); }
 void BuildStore(engine::Scene&) { engine::GameObject::Create("Store"); }
 

@@ -34,15 +34,15 @@ TEST(Png, EncodesAndDecodesAcrossSeveralStoredBlocks) {
     const std::vector<std::uint8_t> png = app::EncodePng(picture);
     ASSERT_GT(png.size(), 8u);
     app::Picture back;
-    ASSERT_TRUE(app::DecodeStoredPng(png, back));
+    ASSERT_TRUE(app::DecodePng(png, back));
     EXPECT_EQ(back.width, 150);
     EXPECT_EQ(back.height, 120);
     EXPECT_EQ(back.rgba, picture.rgba);
 
     std::vector<std::uint8_t> damaged = png;
     damaged[damaged.size() / 2] ^= 0x40; // inside the image data: its CRC no longer matches
-    EXPECT_FALSE(app::DecodeStoredPng(damaged, back));
-    EXPECT_FALSE(app::DecodeStoredPng({1, 2, 3}, back));
+    EXPECT_FALSE(app::DecodePng(damaged, back));
+    EXPECT_FALSE(app::DecodePng({1, 2, 3}, back));
 }
 
 std::string FindOnPath(const std::string& name) {
@@ -111,7 +111,7 @@ TEST(Screenshot, TestSceneShowsTheMarkerWhereTheCameraSaysItIs) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(file);
     app::Picture picture;
-    ASSERT_TRUE(app::DecodeStoredPng(bytes, picture));
+    ASSERT_TRUE(app::DecodePng(bytes, picture));
     ASSERT_EQ(picture.width, engine::Screen::width());
     ASSERT_EQ(picture.height, engine::Screen::height());
 
