@@ -1,9 +1,122 @@
 #include "game/delivery/DeliveryBox.hpp"
 
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Camera.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/render/Outline.hpp"
+#include "engine/tween/Tween.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/core/SharedPref.hpp"
+#include "game/delivery/PlayerHandler.hpp"
+#include "game/frontend/SoundData.hpp"
+#include "game/frontend/SoundManager.hpp"
+#include "game/frontend/UIHandler.hpp"
+#include "game/guidance/InstructionHandler.hpp"
+#include "game/guidance/TutorialManager.hpp"
+
 namespace game {
 
-void DeliveryBox::Interact() {} // Not built yet.
-void DeliveryBox::NonInteract() {} // Not built yet.
-void DeliveryBox::Drop() {} // Not built yet.
+namespace {
+
+void SetHighlight(engine::Outline* outline, bool on) {
+    if (outline) outline->SetEnabled(on);
+}
+
+void SetPlayerFree(bool free) {
+    if (engine::FirstPersonController* fpc = PlayerHandler::FCP()) {
+        fpc->canMove = free;
+        fpc->canRotate = free;
+    }
+}
+
+} // namespace
+
+void DeliveryBox::ChangeLayerRecursive(engine::GameObject* parent, int newLayer) {
+    if (!parent) return;
+    parent->layer = newLayer;
+    for (engine::Transform* child : parent->transform()->children()) ChangeLayerRecursive(child->gameObject(), newLayer);
+}
+
+void DeliveryBox::Start() {
+    ChangeLayerRecursive(gameObject(), LyingLayer);
+    for (const auto& item : myObjects)
+        if (engine::Transform* t = item.get()) t->gameObject()->SetActive(false);
+    if (!IsShelf) SetHighlight(highlight.get(), engine::Prefs::GetInt(SharedPref::DeliveryTutorial, 0) != 1);
+}
+
+void DeliveryBox::Interact() {
+    if (PlayerHandler::CurrentDeliveryBox()) return;
+    if (!IsShelf) InstructionHandler::Instance()->ShowInstruction("Pick up this box.");
+    SetHighlight(highlight.get(), true);
+    engine::Log::Info("Added Listener");
+    engine::Button* hand = UIHandler::InteractHandBtn();
+    if (!hand) return;
+    hand->gameObject()->SetActive(true);
+    engine::Ref<DeliveryBox> self(this);
+    hand->onClick.AddListener([self, shelf = IsShelf] {
+        if (DeliveryBox* box = self.get()) shelf ? box->PickUpShelfBox() : box->PickUpBox();
+    });
+}
+
+void DeliveryBox::NonInteract() {
+    if (!IsShelf) InstructionHandler::Instance()->HideInstruction();
+    SetHighlight(highlight.get(), false);
+}
+
+void DeliveryBox::PickUpBox() {
+    PlayerHandler* player = PlayerHandler::Instance();
+    engine::Transform* hold = player ? player->boxPosT.get() : nullptr;
+    if (!hold) {
+        engine::Log::Error("DeliveryBox: the player has no hold point (PlayerHandler.boxPosT); the box stays");
+        return;
+    }
+    SoundManager::Instance()->PlaySound(SoundName::ItemPickAndGrab);
+    if (auto* body = GetComponent<engine::Rigidbody>()) body->isKinematic = true;
+    if (engine::Prefs::GetInt(SharedPref::DeliveryTutorial, 0) != 1)
+        TutorialManager::Instance()->StartShelfSettingTutorial();
+    engine::Prefs::SetInt(SharedPref::DeliveryTutorial, 1);
+    SetPlayerFree(false);
+    transform()->SetParent(hold, true);
+    player->currentDeliveryBox = this;
+    ChangeLayerRecursive(gameObject(), HeldLayer);
+
+    engine::Tween::EulerAngles(transform(), hold->eulerAngles(), 0.2f);
+    engine::Ref<DeliveryBox> self(this);
+    engine::Tween::Move(transform(), hold->position(), 0.5f).OnComplete([self] {
+        DeliveryBox* box = self.get();
+        if (!box) return;
+        if (engine::GameObject* open = box->opened.get()) open->SetActive(true);
+        if (engine::GameObject* shut = box->closed.get()) shut->SetActive(false);
+        SetPlayerFree(true);
+        if (engine::Button* drop = UIHandler::DropBoxBtn())
+            drop->gameObject()->SetActive(engine::Prefs::GetInt(SharedPref::DustbinTutorial, 0) == 1);
+        SoundManager::Instance()->PlaySound(SoundName::OpenBox);
+    });
+    if (engine::CanvasGroup* controls = UIHandler::ControlsCG()) controls->alpha = 1.0f;
+    UIHandler::DisableInteractBtn();
+}
+
+void DeliveryBox::PickUpShelfBox() {} // Turning the box into a unit to place comes with object placement.
+
+void DeliveryBox::Drop() {
+    if (!productAmount.isPlaced)
+        for (const auto& item : myObjects)
+            if (engine::Transform* t = item.get()) t->gameObject()->SetActive(false);
+    if (PlayerHandler::CurrentDeliveryBox() == this)
+        if (PlayerHandler* player = PlayerHandler::Instance()) player->currentDeliveryBox = nullptr;
+    transform()->SetParent(nullptr, true);
+    if (engine::GameObject* open = opened.get()) open->SetActive(false);
+    if (engine::GameObject* shut = closed.get()) shut->SetActive(true);
+    UIHandler::DisableInteractBtn();
+    if (auto* body = GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+    ChangeLayerRecursive(gameObject(), LyingLayer);
+}
 
 } // namespace game
