@@ -57,6 +57,15 @@ public:
     /// Records initialPos.
     void Start() override;
 
+    /// Claims the customer for one customer pass: false when another pass drives it already.
+    /// A pass claims after its wait for the open shop and ends the claim once SetDemands
+    /// has ended or the customer was sent away, so two passes never drive one customer.
+    bool TryDrive();
+    /// Ends the claim taken with TryDrive.
+    void EndDrive() { driven_ = false; }
+    /// True while a customer pass drives this customer (look change or shopping).
+    bool isDriven() const { return driven_; }
+
     /// Awaitable: picks a random look and takes over its bag, hand points, card and cash.
     engine::Task ChangePlayer();
     /// Awaitable: reserves a random list on the unit's stocked shelves, walks there and takes the items,
@@ -68,6 +77,33 @@ public:
     void CompleteCheckout();
     /// The arrival test: agent enabled, object active, remaining distance below 0.6, no path pending.
     bool HasArrived() const;
+
+private:
+    // The routines behind the public operations; the outer ones keep the
+    // running flags, the inner ones hold the steps and may end early.
+    engine::Task ChangePlayerRoutine();
+    engine::Task ChangeLook();
+    engine::Task SetDemandsRoutine(ShelfParentHandler* unit, CheckoutHandler* counter);
+    engine::Task Shop(ShelfParentHandler* unit, CheckoutHandler* counter);
+    engine::Task TakeItems();
+    engine::Task GoToCheckoutRoutine(CheckoutHandler* counter);
+    engine::Task QueueUp(CheckoutHandler* counter);
+    engine::Task CompleteCheckoutRoutine();
+    /// Heads the agent for `target` and plays "Walk"; false (with a warning) when it cannot walk.
+    bool WalkTo(const engine::Vector3& target);
+    void PlayState(const char* state);
+    /// Holds the agent where it stands (it stays enabled).
+    void StopAgent();
+    /// Gives up the queue slot when this customer still holds it.
+    void LeaveSlot(CheckoutHandler* checkoutHandler);
+
+    bool driven_ = false;          ///< claimed by a customer pass
+    bool initialPosSet_ = false;
+    bool changingLook_ = false;    ///< a ChangePlayer routine runs
+    bool shopping_ = false;        ///< a SetDemands routine runs
+    engine::Ref<CheckoutHandler> counter_; ///< the counter of the last GoToCheckout
+    engine::Coroutine checkoutRoutine_; ///< the running GoToCheckout routine, if any
+    engine::Coroutine leaveRoutine_;    ///< the running CompleteCheckout routine, if any
 };
 
 } // namespace game
