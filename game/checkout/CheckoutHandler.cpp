@@ -31,6 +31,7 @@
 #include "game/shelves/ShelfParentHandler.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -148,8 +149,12 @@ engine::Task CheckoutHandler::SaleRoutine(PaymentState paymentState) {
             ++productCount;
             *laidOut = true;
         });
-        // An item destroyed in flight kills its tween; don't wait for it for ever.
-        co_await AsyncWaiter::WaitUntilAsync([laidOut, item] { return *laidOut || !item; });
+        // An item destroyed in flight kills its tween; don't wait for it for ever. The wait is built
+        // before it is awaited: a capturing temporary inside a co_await expression is not safe with
+        // every compiler when the routine is destroyed while suspended there.
+        std::function<bool()> laidOutOrGone = [laidOut, item] { return *laidOut || !item; };
+        engine::Task waitForItem = AsyncWaiter::WaitUntilAsync(std::move(laidOutOrGone));
+        co_await waitForItem;
         if (!customer) {
             AbandonSale("the customer being served is gone");
             co_return;
