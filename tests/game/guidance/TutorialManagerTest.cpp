@@ -70,26 +70,22 @@ protected:
 
 TEST_F(Tutorial, EachStageShowsItsPointersAloneAndItsText) {
     const struct {
-        void (TutorialManager::*start)();
-        const Pointers TutorialManager::*pointers;
+        std::function<void()> start;
+        const Pointers* pointers;
         const char* logged;
         const char* textKey;
     } stages[] = {
-        {&TutorialManager::StartComputerTutorial, &TutorialManager::ComputerTut, "StartComputerTutorial", "computer_tutorial"},
-        {&TutorialManager::StartDeliveryTutorial, &TutorialManager::DeliveryTut, "StartDeliveryTutorial", "delivery_tutorial"},
-        {&TutorialManager::StartShelfSettingTutorial, &TutorialManager::ShelfTut, "StartShelfSettingTutorial",
-         "shelf_setting_tutorial"},
-        {&TutorialManager::StartDustbinTutorial, &TutorialManager::DustbinTut, "StartDustbinTutorial", "dustbin_tutorial"},
-        {&TutorialManager::StartPriceSettingTutorial, &TutorialManager::ShelfPriceTut, "StartPriceSettingTutorial",
-         "price_setting_tutorial"},
-        {&TutorialManager::ShopOpenCloseTutorial, &TutorialManager::ShopOCTut, "ShopOpenCloseTutorial",
-         "shop_open_close_tutorial"},
-        {&TutorialManager::StartCounterTutorial, &TutorialManager::CheckoutCounterTut, "StartCounterTutorial",
-         "counter_tutorial"},
+        {[this] { tutorial->StartComputerTutorial(); }, &tutorial->ComputerTut, "StartComputerTutorial", "computer_tutorial"},
+        {[this] { tutorial->StartDeliveryTutorial(); }, &tutorial->DeliveryTut, "StartDeliveryTutorial", "delivery_tutorial"},
+        {[this] { tutorial->StartShelfSettingTutorial(); }, &tutorial->ShelfTut, "StartShelfSettingTutorial", "shelf_setting_tutorial"},
+        {[this] { tutorial->StartDustbinTutorial(); }, &tutorial->DustbinTut, "StartDustbinTutorial", "dustbin_tutorial"},
+        {[this] { tutorial->StartPriceSettingTutorial(); }, &tutorial->ShelfPriceTut, "StartPriceSettingTutorial", "price_setting_tutorial"},
+        {[this] { tutorial->ShopOpenCloseTutorial(); }, &tutorial->ShopOCTut, "ShopOpenCloseTutorial", "shop_open_close_tutorial"},
+        {[this] { tutorial->StartCounterTutorial(); }, &tutorial->CheckoutCounterTut, "StartCounterTutorial", "counter_tutorial"},
     };
     for (const auto& stage : stages) {
-        (tutorial->*stage.start)();
-        ExpectOnly(tutorial->*stage.pointers);
+        stage.start();
+        ExpectOnly(*stage.pointers);
         EXPECT_TRUE(log.Contains(stage.logged));
         EXPECT_TRUE(tutorial->tutObj->activeSelf());
         EXPECT_EQ(text->text, game::LocalizationManager::GetEnglishTranslation(stage.textKey));
