@@ -23,6 +23,7 @@
 #include <chrono>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 namespace app {
 
@@ -50,6 +51,13 @@ bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
         }
     }
     return true;
+}
+
+/// Blocks until every request of `http` has finished, or `limit` has passed.
+void WaitForDownloads(engine::HttpClient& http, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (http.PendingCount() > http.ReadyCount() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -108,7 +116,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
                                        : std::make_unique<engine::SteppedClock>());
         engine::Random::InitState(options.seed.value_or(
             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-        engine.AddSystem(engine::FramePhase::EarlyUpdate, [] { engine::HttpClient::Instance().DeliverCompleted(); });
+        engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
+            engine::HttpClient& http = engine::HttpClient::Instance();
+            // On the stepped clock a frame takes no real time, so a download would land at a
+            // different frame every run; waiting for it keeps headless runs repeatable.
+            if (!realTime) WaitForDownloads(http, std::chrono::seconds(10));
+            http.DeliverCompleted();
+        });
         engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {
             engine::Prefs::Commit();
             if (g_stopRequested) engine.RequestQuit();
