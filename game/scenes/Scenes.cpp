@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/localisation/AddLocalization.hpp"
+#include "game/scenes/StoreScene.hpp"
 #include "game/localisation/DropdownHandler.hpp"
 #include "game/localisation/LocalizeText.hpp"
 
@@ -72,7 +73,6 @@ void BuildMenu(engine::Scene&) {
     auto* handler = language->gameObject()->AddComponent<DropdownHandler>();
     language->onValueChanged.AddPersistentListener(handler, &DropdownHandler::OnDropdownValueChanged);
 }
-void BuildStore(engine::Scene&) { engine::GameObject::Create("Store"); }
 
 } // namespace
 
@@ -80,7 +80,7 @@ void RegisterScenes() {
     engine::SceneManager::Register(ConsentScene, "Consent", BuildConsent);
     engine::SceneManager::Register(LoadingScene, "Loading", BuildLoading);
     engine::SceneManager::Register(MenuScene, "Menu", BuildMenu);
-    engine::SceneManager::Register(StoreScene, "Store", BuildStore);
+    engine::SceneManager::Register(StoreScene, "Store", BuildStoreScene);
 }
 
 } // namespace game

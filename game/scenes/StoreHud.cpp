@@ -1,0 +1,265 @@
+#include "game/scenes/StoreHud.hpp"
+
+#include "engine/input/Joystick.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/UiBuilder.hpp"
+#include "game/core/MoneyFormat.hpp"
+
+#include <cmath>
+
+namespace game::scene {
+
+using engine::Button;
+using engine::Color;
+using engine::GameObject;
+using engine::RectSpec;
+using engine::Text;
+using engine::TextAnchor;
+using engine::Transform;
+using engine::Vector2;
+namespace ui = engine::UiBuilder;
+
+namespace {
+
+const Color PanelColor{0.1f, 0.12f, 0.16f, 0.92f};
+const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
+const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
+const Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
+
+/// A panel that shows but never takes a pointer.
+engine::Image* Backdrop(const std::string& name, Transform* parent, const RectSpec& rect, Color color) {
+    engine::Image* image = ui::MakePanel(name, parent, rect, color);
+    image->raycastTarget = false;
+    return image;
+}
+
+/// A label with a fixed name and colour.
+Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
+            TextAnchor alignment = TextAnchor::MiddleCenter, Color color = {1.0f, 1.0f, 1.0f, 1.0f}) {
+    Text* label = ui::MakeText(name, parent, rect, text, size, alignment);
+    label->color = color;
+    return label;
+}
+
+/// A modal panel: a dark backdrop that swallows pointers meant for the world behind it.
+Transform* Modal(const std::string& name, Transform* parent, Vector2 size, Vector2 position = {0.0f, 0.0f}) {
+    engine::Image* panel = ui::MakePanel(name, parent, RectSpec::Centered(size, position), PanelColor);
+    return panel->transform();
+}
+
+/// A row of amount lines on a payment panel: a caption on the left, the amount on the right.
+Text* AmountLine(Transform* panel, const std::string& name, const std::string& caption, float y,
+                 const std::string& initial) {
+    Label(name + " Caption", panel, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {300.0f, 60.0f}), caption, 34,
+          TextAnchor::MiddleLeft);
+    return Label(name, panel, RectSpec::At({1.0f, 1.0f}, {-40.0f, y}, {300.0f, 60.0f}), initial, 40,
+                 TextAnchor::MiddleRight);
+}
+
+} // namespace
+
+std::string DenominationLabel(float value) {
+    const float whole = std::round(value);
+    if (std::fabs(value - whole) < 0.001f) return "$" + std::to_string(static_cast<int>(whole));
+    return "$" + MoneyFormat::Format(value, "#0.00");
+}
+
+StoreHud BuildStoreHud(const std::vector<float>& denominations) {
+    StoreHud hud;
+    hud.canvas = ui::MakeCanvas("HUD", 0);
+    Transform* root = hud.canvas->transform();
+
+    // On-screen controls. The look area lies under the buttons, which are drawn after it.
+    Transform* controls = ui::MakeRect("Controls", root, RectSpec::Stretch())->transform();
+    hud.controls = controls->gameObject()->AddComponent<engine::CanvasGroup>();
+    hud.lookArea = ui::MakePanel("Look Area", controls, RectSpec::At({1.0f, 0.0f}, {0.0f, 0.0f}, {1150.0f, 1080.0f}), Clear)
+                       ->gameObject()
+                       ->AddComponent<engine::TouchLookArea>();
+    engine::Image* stick =
+        ui::MakePanel("Joystick", controls, RectSpec::At({0.0f, 0.0f}, {150.0f, 150.0f}, {280.0f, 280.0f}),
+                      {1.0f, 1.0f, 1.0f, 0.18f});
+    engine::Image* knob =
+        ui::MakePanel("Handle", stick->transform(), RectSpec::Centered({110.0f, 110.0f}), {1.0f, 1.0f, 1.0f, 0.45f});
+    knob->raycastTarget = false;
+    hud.joystick = stick->gameObject()->AddComponent<engine::Joystick>();
+    hud.joystick->handle = knob->GetComponent<engine::RectTransform>();
+    hud.moveHint = Label("Move Hint", controls, RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {380.0f, 60.0f}),
+                         "Drag here to walk", 30)
+                       ->gameObject();
+    hud.turnHint = Label("Turn Hint", controls, RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}),
+                         "Drag here to look around", 30)
+                       ->gameObject();
+    hud.hand = ui::MakeButton("Hand Button", controls, RectSpec::At({1.0f, 0.0f}, {-170.0f, 230.0f}, {180.0f, 180.0f}),
+                              "Use", GoColor);
+    hud.dropBox = ui::MakeButton("Drop Box Button", controls,
+                                 RectSpec::At({1.0f, 0.0f}, {-400.0f, 150.0f}, {170.0f, 110.0f}), "Drop", ButtonColor);
+    hud.disposeBox = ui::MakeButton("Dispose Box Button", controls,
+                                    RectSpec::At({1.0f, 0.0f}, {-400.0f, 300.0f}, {170.0f, 110.0f}), "Bin", ButtonColor);
+    hud.rotateLeft = ui::MakeButton("Rotate Left Button", controls,
+                                    RectSpec::At({1.0f, 0.0f}, {-620.0f, 150.0f}, {140.0f, 110.0f}), "<", ButtonColor);
+    hud.rotateRight = ui::MakeButton("Rotate Right Button", controls,
+                                     RectSpec::At({1.0f, 0.0f}, {-620.0f, 300.0f}, {140.0f, 110.0f}), ">", ButtonColor);
+    for (Button* b : {hud.hand, hud.dropBox, hud.disposeBox, hud.rotateLeft, hud.rotateRight})
+        b->gameObject()->SetActive(false);
+
+    // Counters, the XP bar and the corner buttons.
+    Transform* bar = ui::MakeRect("Top Bar", root, RectSpec::Stretch())->transform();
+    Backdrop("Counters", bar, RectSpec::At({0.0f, 1.0f}, {20.0f, -20.0f}, {330.0f, 200.0f}), {0.0f, 0.0f, 0.0f, 0.45f});
+    hud.cash.push_back(Label("Cash", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 56.0f}), "100.00", 40,
+                             TextAnchor::MiddleLeft, {0.55f, 1.0f, 0.55f, 1.0f}));
+    hud.light.push_back(Label("Light", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -90.0f}, {220.0f, 56.0f}), "50", 40,
+                              TextAnchor::MiddleLeft, {1.0f, 0.9f, 0.4f, 1.0f}));
+    hud.boosters.push_back(Label("Boosters", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -150.0f}, {220.0f, 56.0f}), "3",
+                                 40, TextAnchor::MiddleLeft, {0.6f, 0.8f, 1.0f, 1.0f}));
+    hud.rewardCash = ui::MakeButton("Get Cash Button", bar, RectSpec::At({0.0f, 1.0f}, {270.0f, -30.0f}, {64.0f, 56.0f}),
+                                    "+", GoColor);
+    hud.rewardLight = ui::MakeButton("Get Light Button", bar,
+                                     RectSpec::At({0.0f, 1.0f}, {270.0f, -90.0f}, {64.0f, 56.0f}), "+", GoColor);
+    Backdrop("XP Back", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {520.0f, 36.0f}), {0.0f, 0.0f, 0.0f, 0.5f});
+    hud.xpBar = Backdrop("XP Bar", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -28.0f}, {510.0f, 28.0f}),
+                         {0.35f, 0.75f, 1.0f, 1.0f});
+    hud.xpBar->type = engine::Image::Type::Filled;
+    hud.xpBar->SetFillAmount(0.0f);
+    hud.levelText = Label("Level Text", bar, RectSpec::At({0.5f, 1.0f}, {-130.0f, -66.0f}, {260.0f, 44.0f}),
+                          "Store Level 0", 28);
+    hud.xpText = Label("XP Text", bar, RectSpec::At({0.5f, 1.0f}, {130.0f, -66.0f}, {260.0f, 44.0f}), "0 points", 28);
+    hud.pause = ui::MakeButton("Pause Button", bar, RectSpec::At({1.0f, 1.0f}, {-30.0f, -24.0f}, {120.0f, 90.0f}),
+                               "II", ButtonColor);
+    hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {120.0f, 90.0f}),
+                                  "Settings", ButtonColor);
+
+    // The instruction banner and the tutorial box: shown, never in the way of a finger.
+    engine::Image* banner = Backdrop("Instruction", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -120.0f}, {1000.0f, 80.0f}),
+                                     {0.0f, 0.0f, 0.0f, 0.55f});
+    hud.instruction = banner->gameObject()->AddComponent<engine::CanvasGroup>();
+    hud.instruction->alpha = 0.0f;
+    hud.instruction->blocksRaycasts = false;
+    hud.instructionText = Label("Text", banner->transform(), RectSpec::Stretch(10.0f), "", 36);
+    engine::Image* tutorial = Backdrop("Tutorial Box", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -215.0f}, {1100.0f, 130.0f}),
+                                       {0.1f, 0.2f, 0.35f, 0.8f});
+    hud.tutorialBox = tutorial->gameObject();
+    hud.tutorialText = Label("Text", tutorial->transform(), RectSpec::Stretch(12.0f), "", 32);
+    hud.tutorialBox->SetActive(false);
+
+    hud.leaveCheckout = ui::MakeButton("Leave Checkout Button", root,
+                                       RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {320.0f, 100.0f}), "Leave counter",
+                                       ButtonColor);
+    hud.leaveCheckout->gameObject()->SetActive(false);
+    hud.nextDayPanel = ui::MakeRect("Next Day Panel", root, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -150.0f}))
+                           ->gameObject();
+    hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next day",
+                                 GoColor);
+    hud.nextDay->gameObject()->SetActive(false);
+
+    // Popups.
+    Transform* broke = Modal("Not Enough Cash", root, {620.0f, 300.0f});
+    Label("Text", broke, RectSpec::At({0.5f, 1.0f}, {0.0f, -40.0f}, {560.0f, 120.0f}), "Not enough cash or light!", 40);
+    hud.notEnoughCashClose = ui::MakeButton("Close", broke, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {220.0f, 90.0f}),
+                                            "OK", ButtonColor);
+    hud.notEnoughCash = broke->gameObject();
+    hud.notEnoughCash->SetActive(false);
+
+    Transform* price = Modal("Price Panel", root, {800.0f, 520.0f});
+    Label("Title", price, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {700.0f, 70.0f}), "Set item price", 40);
+    hud.priceUI = price->gameObject();
+    hud.priceUI->SetActive(false);
+
+    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 320.0f}, {0.0f, 120.0f});
+    Label("Prompt", naming, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {700.0f, 70.0f}), "Name your shop", 42);
+    hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 0.0f}),
+                                           "Type a name", 20);
+    hud.shopNameOk = ui::MakeButton("OK", naming, RectSpec::At({0.5f, 0.0f}, {0.0f, 24.0f}, {220.0f, 80.0f}), "OK",
+                                    GoColor);
+    hud.shopNamePanel = naming->gameObject();
+
+    Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
+    Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
+    auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
+        Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {260.0f, 60.0f}),
+              caption, 34, TextAnchor::MiddleLeft);
+        return ui::MakeSlider(name, settings, RectSpec::At({0.0f, 1.0f}, {310.0f, y}, {400.0f, 50.0f}), min, max, value);
+    };
+    hud.music = sliderRow("Music Slider", "Music", -130.0f, 0.0f, 1.0f, 1.0f);
+    hud.sound = sliderRow("Sound Slider", "Sound", -230.0f, 0.0f, 1.0f, 1.0f);
+    hud.sensitivity = sliderRow("Sensitivity Slider", "Look speed", -330.0f, 0.2f, 3.0f, 1.0f);
+    hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {110.0f, 70.0f}),
+                                     "", ButtonColor);
+    hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {110.0f, 70.0f}),
+                                     "", ButtonColor);
+    hud.musicToggleImage = hud.musicToggle->GetComponent<engine::Image>();
+    hud.soundToggleImage = hud.soundToggle->GetComponent<engine::Image>();
+    hud.settingsClose = ui::MakeButton("Close", settings, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {240.0f, 90.0f}),
+                                       "Close", ButtonColor);
+    hud.settingsPanel = settings->gameObject();
+    hud.settingsPanel->SetActive(false);
+
+    Transform* pause = Modal("Pause Panel", root, {620.0f, 560.0f});
+    Label("Title", pause, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {560.0f, 70.0f}), "Paused", 44);
+    hud.resume = ui::MakeButton("Resume", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, 60.0f}), "Resume", GoColor);
+    hud.home = ui::MakeButton("Home", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -50.0f}), "Home", ButtonColor);
+    hud.restart = ui::MakeButton("Restart", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -160.0f}), "Restart",
+                                 ButtonColor);
+    hud.pausePanel = pause->gameObject();
+    hud.pausePanel->SetActive(false);
+
+    // The cash panel: what the customer hands over, the change due, and the till's denominations.
+    Transform* cash = ui::MakePanel("Cash Panel", root, RectSpec::At({1.0f, 0.5f}, {-30.0f, 0.0f}, {760.0f, 900.0f}),
+                                    PanelColor)
+                          ->transform();
+    Label("Title", cash, RectSpec::At({0.5f, 1.0f}, {0.0f, -20.0f}, {700.0f, 60.0f}), "Cash", 44);
+    hud.cashRecieved = AmountLine(cash, "Recieved", "Received", -100.0f, "$00.00");
+    hud.cashTotal = AmountLine(cash, "Total", "Total", -170.0f, "$00.00");
+    hud.cashChange = AmountLine(cash, "Change", "Change", -240.0f, "$00.00");
+    hud.cashGiving = AmountLine(cash, "Giving", "Giving back", -310.0f, "$00.00");
+    for (std::size_t i = 0; i < denominations.size(); ++i) {
+        const float column = static_cast<float>(i % 4);
+        const float row = static_cast<float>(i / 4);
+        const std::string label = DenominationLabel(denominations[i]);
+        hud.denominations.push_back(ui::MakeButton("Give " + label.substr(1), cash,
+                                                   RectSpec::At({0.0f, 1.0f}, {30.0f + 178.0f * column, -400.0f - 120.0f * row},
+                                                                {160.0f, 100.0f}),
+                                                   label, {0.8f, 0.95f, 0.8f, 1.0f}));
+    }
+    hud.cashReset = ui::MakeButton("Reset", cash, RectSpec::At({0.0f, 0.0f}, {40.0f, 30.0f}, {300.0f, 100.0f}), "Reset",
+                                   ButtonColor);
+    hud.cashOk = ui::MakeButton("OK", cash, RectSpec::At({1.0f, 0.0f}, {-40.0f, 30.0f}, {300.0f, 100.0f}), "OK", GoColor);
+    hud.cashPanel = cash->gameObject();
+    hud.cashPanel->SetActive(false);
+
+    // The card terminal: the total, the typed amount and the keypad.
+    Transform* card = ui::MakePanel("Card Panel", root, RectSpec::At({1.0f, 0.5f}, {-30.0f, 0.0f}, {620.0f, 960.0f}),
+                                    {0.16f, 0.18f, 0.22f, 0.95f})
+                          ->transform();
+    Label("Title", card, RectSpec::At({0.5f, 1.0f}, {0.0f, -20.0f}, {560.0f, 60.0f}), "Card", 44);
+    hud.cardTotal = AmountLine(card, "Total", "Total", -100.0f, "$0.00");
+    hud.cardGiving = AmountLine(card, "Giving", "Amount", -170.0f, "$0.00");
+    const char* keyOrder[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0"};
+    for (int i = 0; i < 11; ++i) {
+        const float column = static_cast<float>(i % 3);
+        const float row = static_cast<float>(i / 3);
+        Button* key = ui::MakeButton(std::string("Key ") + keyOrder[i], card,
+                                     RectSpec::At({0.0f, 1.0f}, {45.0f + 180.0f * column, -260.0f - 120.0f * row},
+                                                  {160.0f, 100.0f}),
+                                     keyOrder[i], ButtonColor);
+        hud.keys.emplace_back(keyOrder[i], key);
+    }
+    hud.cardDelete = ui::MakeButton("Delete", card, RectSpec::At({0.0f, 1.0f}, {405.0f, -620.0f}, {160.0f, 100.0f}),
+                                    "Del", {1.0f, 0.85f, 0.6f, 1.0f});
+    hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
+                                   ButtonColor);
+    hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
+    hud.cardPanel = card->gameObject();
+    hud.cardPanel->SetActive(false);
+
+    Transform* laptop = Modal("Laptop Panel", root, {1400.0f, 860.0f});
+    Label("Title", laptop, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {1200.0f, 70.0f}), "Order stock", 46);
+    hud.laptopClose = ui::MakeButton("Close", laptop, RectSpec::At({1.0f, 1.0f}, {-30.0f, -30.0f}, {200.0f, 90.0f}),
+                                     "Close", ButtonColor);
+    hud.laptopPanel = laptop->gameObject();
+    hud.laptopPanel->SetActive(false);
+    return hud;
+}
+
+} // namespace game::scene

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Button;
+class Canvas;
+class CanvasGroup;
+class GameObject;
+class Image;
+class InputField;
+class Joystick;
+class Slider;
+class Text;
+class TouchLookArea;
+} // namespace engine
+
+namespace game::scene {
+
+/// The widgets of the store's screen, built by BuildStoreHud and wired by the scene builder.
+/// Every object sits under the "HUD" canvas; paths below are from there.
+struct StoreHud {
+    engine::Canvas* canvas = nullptr;
+
+    // "Controls": the on-screen touch controls (alpha 0 hides them while a panel is open).
+    engine::CanvasGroup* controls = nullptr;
+    engine::Joystick* joystick = nullptr;
+    engine::TouchLookArea* lookArea = nullptr;
+    engine::Button* hand = nullptr;       ///< "Controls/Hand Button", inactive until an interactable offers it
+    engine::Button* dropBox = nullptr;    ///< "Controls/Drop Box Button"
+    engine::Button* disposeBox = nullptr; ///< "Controls/Dispose Box Button"
+    engine::Button* rotateLeft = nullptr;  ///< object placement's turn buttons, shown while an object is held
+    engine::Button* rotateRight = nullptr;
+    engine::GameObject* moveHint = nullptr;
+    engine::GameObject* turnHint = nullptr;
+
+    // "Top Bar": counters and the XP bar.
+    std::vector<engine::Text*> cash, light, boosters;
+    engine::Image* xpBar = nullptr;
+    engine::Text* levelText = nullptr;
+    engine::Text* xpText = nullptr;
+    engine::Button* pause = nullptr;
+    engine::Button* settings = nullptr;
+    engine::Button* rewardCash = nullptr;
+    engine::Button* rewardLight = nullptr;
+
+    engine::CanvasGroup* instruction = nullptr; ///< "Instruction" banner
+    engine::Text* instructionText = nullptr;
+    engine::GameObject* tutorialBox = nullptr;  ///< "Tutorial Box"
+    engine::Text* tutorialText = nullptr;
+
+    engine::Button* leaveCheckout = nullptr; ///< "Leave Checkout Button"
+    engine::GameObject* nextDayPanel = nullptr; ///< "Next Day Panel", holding the button
+    engine::Button* nextDay = nullptr;          ///< "Next Day Panel/Next Day Button"
+    engine::GameObject* notEnoughCash = nullptr;
+    engine::Button* notEnoughCashClose = nullptr;
+    engine::GameObject* priceUI = nullptr;   ///< the price panel (its behaviour comes with price setting)
+
+    engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
+    engine::InputField* shopNameInput = nullptr;
+    engine::Button* shopNameOk = nullptr;
+
+    engine::GameObject* settingsPanel = nullptr;
+    engine::Slider* music = nullptr;
+    engine::Slider* sound = nullptr;
+    engine::Slider* sensitivity = nullptr;
+    engine::Button* musicToggle = nullptr;
+    engine::Button* soundToggle = nullptr;
+    engine::Image* musicToggleImage = nullptr;
+    engine::Image* soundToggleImage = nullptr;
+    engine::Button* settingsClose = nullptr;
+
+    engine::GameObject* pausePanel = nullptr;
+    engine::Button* resume = nullptr;
+    engine::Button* home = nullptr;
+    engine::Button* restart = nullptr;
+
+    // "Cash Panel": the change to give back.
+    engine::GameObject* cashPanel = nullptr;
+    engine::Text* cashRecieved = nullptr;
+    engine::Text* cashTotal = nullptr;
+    engine::Text* cashChange = nullptr;
+    engine::Text* cashGiving = nullptr;
+    engine::Button* cashOk = nullptr;
+    engine::Button* cashReset = nullptr;
+    std::vector<engine::Button*> denominations; ///< in the order of the layout's denominations
+
+    // "Card Panel": the card terminal.
+    engine::GameObject* cardPanel = nullptr;
+    engine::Text* cardTotal = nullptr;
+    engine::Text* cardGiving = nullptr;
+    engine::Button* cardOk = nullptr;
+    engine::Button* cardDelete = nullptr;
+    engine::Button* cardReset = nullptr;
+    std::vector<std::pair<std::string, engine::Button*>> keys; ///< "0".."9" and "."
+
+    engine::GameObject* laptopPanel = nullptr; ///< the laptop's screen (ordering comes later)
+    engine::Button* laptopClose = nullptr;
+};
+
+/// Names a denomination button: "$10", "$0.25", ...
+std::string DenominationLabel(float value);
+
+/// Builds the screen canvas "HUD" with every widget above, panels and popups inactive.
+StoreHud BuildStoreHud(const std::vector<float>& denominations);
+
+} // namespace game::scene

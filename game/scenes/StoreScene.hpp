@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Scene;
+class Sprite;
+} // namespace engine
+
+namespace game {
+
+/// Builds the store (build index 3) from content/store.json and content/catalogue.json: the
+/// building with its glass front, door and pavement; the shelf units (and two locked ones), the
+/// checkout counter with its queue, the laptop desk, the bin, the signs and the shop-name board;
+/// the catalogue with an item template per product; the player, eight customers and the HUD,
+/// all wired to the game's components. Object names are stable: saved keys are built from them.
+void BuildStoreScene(engine::Scene& scene);
+
+/// Holds the pictures the scene generates (product pictures, toggle icons); they live as long
+/// as the scene.
+class StoreAssets : public engine::Component {
+public:
+    /// A new sprite owned by this component.
+    engine::Sprite* MakeSprite(const std::string& name, engine::Color color, const std::string& label);
+
+private:
+    std::vector<std::unique_ptr<engine::Sprite>> sprites_;
+};
+
+/// Builds the store's nav mesh once, when the scene wakes (after the scene's own furniture and
+/// the units the game manager rebuilt exist).
+class StoreNavMeshBaker : public engine::Component {
+public:
+    void Awake() override;
+};
+
+} // namespace game
