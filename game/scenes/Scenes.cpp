@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/localisation/AddLocalization.hpp"
+#include "game/scenes/SceneTexts.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "game/localisation/DropdownHandler.hpp"
 #include "game/localisation/LocalizeText.hpp"
@@ -80,7 +81,10 @@ void RegisterScenes() {
     engine::SceneManager::Register(ConsentScene, "Consent", BuildConsent);
     engine::SceneManager::Register(LoadingScene, "Loading", BuildLoading);
     engine::SceneManager::Register(MenuScene, "Menu", BuildMenu);
-    engine::SceneManager::Register(StoreScene, "Store", BuildStoreScene);
+    engine::SceneManager::Register(StoreScene, "Store", [](engine::Scene& scene) {
+        BuildStoreScene(scene);
+        LocalizeSceneTexts(scene);
+    });
 }
 
 } // namespace game
