@@ -94,6 +94,10 @@ void main() {
             light += uPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
         c = base.rgb * light;
+        // A soft shoulder instead of a hard clip: bright store lights on a light floor keep
+        // some shading instead of turning flat white. Identity below 0.75.
+        vec3 over = max(c - 0.75, 0.0);
+        c = min(c, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
     }
     fragColor = vec4(c + uEmission, base.a);
 }

@@ -1,0 +1,322 @@
+// Frame cost of the store in a desktop window, measured in one run (see bench/README.md):
+// start-up to the first drawn store frame (a child process, so launch is included), median
+// and 99th-percentile frame time of the store with its customers moving against a frame that
+// only clears the screen, draw calls per frame and resident memory.
+//
+// Not a Google Benchmark program: the figures are percentiles over consecutive frames of one
+// window, which its repetition model does not give.
+
+#include "bench/RenderBench.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/platform/Settings.hpp"
+#include "engine/render/Renderer.hpp"
+#include "game/customers/Customer.hpp"
+#include "game/scenes/Scenes.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using bench::BenchWindow;
+using bench::GameSetup;
+using bench::LoadStore;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Options {
+    int width = 1280;
+    int height = 720;
+    int frames = 600;        ///< measured frames of each kind
+    int warmupFrames = 120;  ///< store frames run before measuring (customers set off, caches fill)
+    int startupRuns = 3;     ///< child launches; the median is reported
+    bool startupChild = false;
+};
+
+/// The child of the start-up measurement: starts like the game does, straight into the store,
+/// and prints one line once the first store frame has been drawn and shown.
+int RunStartupChild(const Options& options) {
+    const auto start = Clock::now();
+    std::string error;
+    GameSetup setup;
+    if (!setup.Prepare(error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+    setup.OpenNamedShop();
+    const double setupMs = MsSince(start);
+    BenchWindow window;
+    if (!window.Open(options.width, options.height, error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+    const double windowMs = MsSince(start);
+    engine::Engine engine;
+    engine::Renderer renderer;
+    if (!renderer.Initialize(error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+    const double rendererMs = MsSince(start);
+    engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
+    engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
+    engine.AddSystem(engine::FramePhase::Render, [&] {
+        renderer.Render(window.width, window.height);
+        SDL_GL_SwapWindow(window.window);
+        glFinish();
+    });
+    if (!LoadStore(engine)) {
+        std::cerr << "render bench: the store scene did not load\n";
+        return 2;
+    }
+    const double firstFrameMs = MsSince(start);
+    std::printf("first-frame setup=%.1f window=%.1f renderer=%.1f store=%.1f\n", setupMs, windowMs - setupMs,
+                rendererMs - windowMs, firstFrameMs - rendererMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct StartupFigures {
+    double totalMs = 0; ///< launch to the child's line
+    std::string phases; ///< the child's own split, from its main()
+};
+
+/// Launches this program as a start-up child and times launch to its first-frame line.
+bool MeasureStartup(const Options& options, StartupFigures& out, std::string& error) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        error = "cannot find this program's own path";
+        return false;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string width = std::to_string(options.width), height = std::to_string(options.height);
+    std::vector<char*> argv = {self, const_cast<char*>("--startup-child"), const_cast<char*>("--size"),
+                               width.data(), height.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        error = std::string("cannot start the start-up child: ") + std::strerror(spawned);
+        return false;
+    }
+    std::string line;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
+    out.totalMs = MsSince(start);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (line.rfind("first-frame", 0) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "the start-up child failed (status " + std::to_string(status) + ")";
+        return false;
+    }
+    out.phases = line.substr(std::strlen("first-frame "));
+    return true;
+}
+
+struct Series {
+    std::vector<double> ms;
+    double Percentile(double p) const {
+        if (ms.empty()) return 0.0;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t index = std::min(sorted.size() - 1, static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size())));
+        return sorted[index];
+    }
+};
+
+/// Resident set and its peak in MB, from /proc/self/status.
+std::pair<double, double> ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    double rss = 0, peak = 0;
+    while (std::getline(status, line)) {
+        std::istringstream in(line);
+        std::string key;
+        double kb = 0;
+        in >> key >> kb;
+        if (key == "VmRSS:") rss = kb / 1024.0;
+        if (key == "VmHWM:") peak = kb / 1024.0;
+    }
+    return {rss, peak};
+}
+
+int Usage() {
+    std::cerr << "usage: bench_render [--frames N] [--warmup N] [--size W H] [--startup-runs N]\n"
+                 "Run under an X server, e.g. xvfb-run -s '-screen 0 1280x720x24' bench_render\n";
+    return 2;
+}
+
+bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || v <= 0 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&](int& out) { return i + 1 < argc && ParseInt(argv[++i], out); };
+        if (arg == "--startup-child") options.startupChild = true;
+        else if (arg == "--frames") { if (!next(options.frames)) return Usage(); }
+        else if (arg == "--warmup") { if (!next(options.warmupFrames)) return Usage(); }
+        else if (arg == "--startup-runs") { if (!next(options.startupRuns)) return Usage(); }
+        else if (arg == "--size") { if (!next(options.width) || !next(options.height)) return Usage(); }
+        else return Usage();
+    }
+    // The game's own log lines would drown the figures; they are counted instead.
+    engine::Log::SetConsoleEnabled(false);
+    int errorLines = 0;
+    engine::Log::AddSink([&errorLines](engine::LogLevel level, std::string_view) {
+        if (level == engine::LogLevel::Error) ++errorLines;
+    });
+    if (options.startupChild) return RunStartupChild(options);
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        std::cerr << "render bench: no display (run it under xvfb-run, see bench/README.md)\n";
+        return 2;
+    }
+
+    // Start-up first, while this process has no window of its own.
+    std::vector<StartupFigures> launches;
+    std::string error;
+    for (int i = 0; i < options.startupRuns; ++i) {
+        StartupFigures figures;
+        if (!MeasureStartup(options, figures, error)) {
+            std::cerr << "render bench: " << error << "\n";
+            return 2;
+        }
+        launches.push_back(figures);
+    }
+    std::sort(launches.begin(), launches.end(), [](const auto& a, const auto& b) { return a.totalMs < b.totalMs; });
+    const StartupFigures& startup = launches[launches.size() / 2];
+
+    GameSetup setup;
+    if (!setup.Prepare(error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+    setup.OpenNamedShop();
+    BenchWindow window;
+    if (!window.Open(options.width, options.height, error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+    engine::Engine engine;
+    engine::Renderer renderer;
+    if (!renderer.Initialize(error)) {
+        std::cerr << "render bench: " << error << "\n";
+        return 2;
+    }
+
+    // A frame that only clears the screen and shows it.
+    Series clearOnly;
+    for (int i = 0; i < options.warmupFrames + options.frames; ++i) {
+        const auto t = Clock::now();
+        window.Pump();
+        glViewport(0, 0, window.width, window.height);
+        glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        SDL_GL_SwapWindow(window.window);
+        glFinish();
+        if (i >= options.warmupFrames) clearOnly.ms.push_back(MsSince(t));
+    }
+
+    bool measuring = false;
+    Series drawCalls, triangles;
+    int cameras = 0;
+    engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
+    engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
+    engine.AddSystem(engine::FramePhase::Render, [&] {
+        renderer.Render(window.width, window.height);
+        SDL_GL_SwapWindow(window.window);
+        glFinish(); // the frame counts until the picture is really done
+        if (!measuring) return;
+        drawCalls.ms.push_back(renderer.stats().drawCalls);
+        triangles.ms.push_back(renderer.stats().triangles);
+        cameras = renderer.stats().cameras;
+    });
+    if (!LoadStore(engine)) {
+        std::cerr << "render bench: the store scene did not load\n";
+        return 2;
+    }
+    for (int i = 0; i < options.warmupFrames; ++i) engine.Frame();
+
+    // Customers: how many there are, and how many of them moved while measured.
+    std::vector<std::pair<engine::Ref<game::Customer>, engine::Vector3>> customers;
+    engine.ForEachRoot([&](engine::GameObject* root) {
+        for (game::Customer* c : root->GetComponentsInChildren<game::Customer>())
+            customers.emplace_back(engine::Ref<game::Customer>(c), c->transform()->position());
+    });
+
+    Series store;
+    measuring = true;
+    for (int i = 0; i < options.frames; ++i) {
+        const auto t = Clock::now();
+        engine.Frame();
+        store.ms.push_back(MsSince(t));
+    }
+    measuring = false;
+    int moved = 0;
+    for (const auto& [ref, from] : customers)
+        if (game::Customer* c = ref.get(); c && glm::distance(c->transform()->position(), from) > 0.5f) ++moved;
+    const auto [rss, peak] = ResidentMb();
+
+    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("render bench: %dx%d, %s, %d frames each\n", window.width, window.height, glRenderer ? glRenderer : "?",
+                options.frames);
+    std::printf("start-up, launch to first store frame: %.0f ms (median of %d launches; child's own split: %s ms)\n",
+                startup.totalMs, options.startupRuns, startup.phases.c_str());
+    std::printf("clear-only frame:  median %.2f ms, p99 %.2f ms\n", clearOnly.Percentile(50), clearOnly.Percentile(99));
+    std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d moved while measured)\n",
+                store.Percentile(50), store.Percentile(99), customers.size(), moved);
+    std::printf("draw calls/frame:  median %.0f, max %.0f; triangles median %.0f; cameras %d\n", drawCalls.Percentile(50),
+                drawCalls.Percentile(100), triangles.Percentile(50), cameras);
+    std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);
+    std::printf("game log: %d error lines during the run\n", errorLines);
+    return 0;
+}

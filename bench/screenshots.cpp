@@ -1,0 +1,229 @@
+// Not a benchmark: the driver that makes the README's screenshots under docs/ (see
+// bench/README.md). It loads the store in a 1280x720 window on the stepped clock with a fixed
+// seed, lets the customers come in, and writes the store by day, the store by evening (the
+// lighting the day cycle will give at dusk, set here by hand), the checkout view and a cash
+// payment panel.
+
+#include "bench/RenderBench.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/Renderer.hpp"
+#include "game/checkout/CashPaymentCheckout.hpp"
+#include "game/checkout/CheckoutHandler.hpp"
+#include "game/core/GameManager.hpp"
+
+#include <dlfcn.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// zlib's compress2, loaded at run time: bench programs link only the game, and the game
+/// has no use for zlib itself.
+using Compress2 = decltype(&compress2);
+
+Compress2 LoadCompress2() {
+    void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    return zlib ? reinterpret_cast<Compress2>(dlsym(zlib, "compress2")) : nullptr;
+}
+
+void PutU32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::uint32_t Crc(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+void Chunk(Bytes& out, const char* type, const Bytes& data) {
+    PutU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutU32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
+}
+
+/// The back buffer as an 8-bit RGB PNG, each row "Sub"-filtered (flat colours pack tightly).
+bool WritePng(const std::filesystem::path& path, int width, int height, Compress2 compress, std::string& error) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::size_t stride = static_cast<std::size_t>(width) * 3 + 1;
+    Bytes raw(stride * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
+        std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * stride;
+        row[0] = 1; // Sub
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::uint8_t left = x > 0 ? src[(x - 1) * 4 + c] : 0;
+                row[1 + x * 3 + c] = static_cast<std::uint8_t>(src[x * 4 + c] - left);
+            }
+    }
+    uLongf packedSize = static_cast<uLongf>(raw.size() + raw.size() / 100 + 1024);
+    Bytes packed(packedSize);
+    if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+        error = "compression failed";
+        return false;
+    }
+    packed.resize(packedSize);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutU32(header, static_cast<std::uint32_t>(width));
+    PutU32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", packed);
+    Chunk(png, "IEND", {});
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!file) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+template <typename T>
+T* FindInScenes(engine::Engine& engine) {
+    T* found = nullptr;
+    engine.ForEachRoot([&](engine::GameObject* root) {
+        if (!found)
+            if (auto all = root->GetComponentsInChildren<T>(true); !all.empty()) found = all.front();
+    });
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path outDir =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(SUPERMARKET_CONTENT_DIR) / ".." / "docs";
+    if (argc > 2 || (argc == 2 && std::string(argv[1]).rfind("-", 0) == 0)) {
+        std::cerr << "usage: bench_screenshots [OUTPUT_DIR]   (default: the source tree's docs/)\n";
+        return 2;
+    }
+    const Compress2 compress = LoadCompress2();
+    if (!compress) {
+        std::cerr << "screenshots: zlib (libz.so.1) is not installed\n";
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    engine::Log::SetConsoleEnabled(false);
+
+    std::string error;
+    bench::GameSetup setup;
+    bench::BenchWindow window;
+    if (!setup.Prepare(error) || !window.Open(1280, 720, error)) {
+        std::cerr << "screenshots: " << error << "\n";
+        return 2;
+    }
+    setup.OpenNamedShop();
+    engine::Engine engine;
+    engine::Renderer renderer;
+    if (!renderer.Initialize(error)) {
+        std::cerr << "screenshots: " << error << "\n";
+        return 2;
+    }
+    engine::Random::InitState(7);
+    bool drawing = false;
+    std::filesystem::path shot;
+    bool shotOk = true;
+    engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
+    engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
+    engine.AddSystem(engine::FramePhase::Render, [&] {
+        if (!drawing && shot.empty()) return;
+        renderer.Render(window.width, window.height);
+        if (!shot.empty()) {
+            if (!WritePng(shot, window.width, window.height, compress, error)) shotOk = false;
+            else std::printf("wrote %s\n", shot.string().c_str());
+            shot.clear();
+        }
+        SDL_GL_SwapWindow(window.window);
+    });
+    auto take = [&](const char* name) {
+        shot = outDir / name;
+        engine.Frame();
+        return shotOk;
+    };
+    auto run = [&](double seconds) { engine.RunFor(seconds); };
+
+    if (!bench::LoadStore(engine)) {
+        std::cerr << "screenshots: the store scene did not load\n";
+        return 2;
+    }
+    run(12.0); // the shop opens and the first customers come in
+    if (!take("store-day.png")) return 2;
+
+    // Dusk, as the day cycle will light it: warm low sun, bluish ambient, dim sky, store lights on.
+    engine::RenderSettings& settings = engine::RenderSettings::Get();
+    const engine::Color dayAmbient = settings.ambientLight;
+    engine::Light* sun = engine::Light::sun();
+    const engine::Color daySun = sun ? sun->color : engine::Color(1.0f);
+    const engine::Quaternion daySunRotation = sun ? sun->transform()->localRotation() : engine::Quaternion();
+    settings.ambientLight = engine::Color(0.24f, 0.22f, 0.34f, 1.0f);
+    if (sun) {
+        sun->color = engine::Color(1.0f, 0.55f, 0.28f, 1.0f);
+        sun->transform()->SetLocalEulerAngles({8.0f, 60.0f, 0.0f});
+    }
+    float dayExposure = 1.0f;
+    if (settings.skybox) {
+        dayExposure = settings.skybox->GetFloat("_Exposure");
+        settings.skybox->SetFloat("_Exposure", 0.55f);
+    }
+    game::GameManager* manager = FindInScenes<game::GameManager>(engine);
+    engine::GameObject* shopLight = manager ? manager->shopLight.get() : nullptr;
+    const bool lightsWereOn = shopLight && shopLight->activeSelf();
+    if (shopLight) shopLight->SetActive(true);
+    if (!take("store-evening.png")) return 2;
+    settings.ambientLight = dayAmbient;
+    if (sun) {
+        sun->color = daySun;
+        sun->transform()->SetLocalRotation(daySunRotation);
+    }
+    if (settings.skybox) settings.skybox->SetFloat("_Exposure", dayExposure);
+    if (shopLight) shopLight->SetActive(lightsWereOn);
+
+    game::CheckoutHandler* checkout = FindInScenes<game::CheckoutHandler>(engine);
+    if (!checkout) {
+        std::cerr << "screenshots: the store has no checkout counter\n";
+        return 2;
+    }
+    checkout->CanPlaceAtCheckout(true);
+    run(1.0);
+    if (!take("checkout.png")) return 2;
+
+    // A customer has handed over $20 for a $13.45 sale.
+    if (game::CashPaymentCheckout* cash = checkout->cashPaymentCheckout.get()) {
+        for (engine::Transform* t = cash->transform(); t; t = t->parent()) t->gameObject()->SetActive(true);
+        cash->SetUI(20.0f, 13.45f);
+        run(0.5);
+        if (!take("payment-cash.png")) return 2;
+    } else {
+        std::cerr << "screenshots: the checkout has no cash panel\n";
+        return 2;
+    }
+    return 0;
+}
