@@ -65,7 +65,11 @@ TEST_F(AppRun, HeadlessRunSavesAndDumpShowsTheKeysSorted) {
     }
     EXPECT_EQ(Run({"--headless", "--data-dir", dir.string(), "--seconds", "1"}), 0) << err.str();
     EXPECT_EQ(Run({"--data-dir", dir.string(), "--dump-save"}), 0);
-    EXPECT_EQ(out.str(), "a\tfloat\t0.1\nb\tstring\ttab\\there\nc\tint\t3\n");
+    // The run also cached the translation sheet; ours come after it, sorted, one per line.
+    const std::string dump = out.str();
+    const auto a = dump.find("\na\tfloat\t0.1\nb\tstring\ttab\\there\nc\tint\t3\n");
+    EXPECT_NE(a, std::string::npos) << dump;
+    EXPECT_TRUE(dump.starts_with("LastDataDownloaded\tstring\t")) << dump;
 
     // --fresh moves the old save aside rather than deleting it.
     EXPECT_EQ(Run({"--headless", "--fresh", "--data-dir", dir.string(), "--seconds", "0"}), 0);
