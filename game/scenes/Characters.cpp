@@ -149,8 +149,9 @@ Customer* BuildCustomer(int index, Transform* parent, const StoreLayout& layout,
         customer->firstT = first->firstT;
         customer->cardG = first->card;
         customer->cashG = first->cash;
-        animator->avatar = customer->avatars.front();
     }
+    // No avatar yet: the animator drives whichever look is shown until the first look change
+    // names one, so the moment between two looks (none shown) is not mistaken for a missing rig.
     object->SetActive(false);
     return customer;
 }

@@ -570,6 +570,8 @@ void BuildPlayer(Store& store) {
     const StoreLayout& l = store.layout;
     GameObject* player = MakeNode("Player", nullptr, l.playerPosition, {0.0f, l.playerYaw, 0.0f});
     player->tag = "Player";
+    // The rays of the view and the checkout taps pass through the player's own body.
+    player->layer = IgnoreRaycastLayer;
     auto* body = player->AddComponent<engine::CharacterController>();
     body->radius = 0.35f;
     body->height = 1.8f;
