@@ -463,7 +463,7 @@ void BuildCheckout(Store& store) {
     counter->bagT = bag->transform();
 
     GameObject* display = MakeSolid("Display", root, Mesh::Box({0.5f, 0.22f, 0.05f}), Material::Colored({0.1f, 0.1f, 0.12f, 1.0f}),
-                                    {0.75f, top + 0.3f, -0.25f}, {-15.0f, 0.0f, 0.0f});
+                                    {0.95f, top + 0.28f, 0.3f}, {-15.0f, 0.0f, 0.0f});
     counter->total3DTxt = MakeWorldText("Total Text", display->transform(), {0.0f, 0.0f, -0.03f}, "$00.00", 0.12f,
                                         {0.4f, 1.0f, 0.5f, 1.0f}, true);
     counter->arrow = MakePointer("Arrow", root, {0.0f, top + 0.75f, 0.0f});
@@ -480,9 +480,9 @@ void BuildCheckout(Store& store) {
     MakeInteractable(registerObject, "Start checking out your customers.", true);
 
     // The checkout view: over the player's side of the counter, looking at the items and the customer.
-    GameObject* cam = MakeNode("Checkout Camera", root, {0.0f, 1.95f, -1.3f});
+    GameObject* cam = MakeNode("Checkout Camera", root, {-0.2f, top + 1.25f, -1.7f});
     cam->tag = "MainCamera";
-    cam->transform()->LookAt(at + Vector3{0.0f, top + 0.05f, 0.3f});
+    cam->transform()->LookAt(at + Vector3{-0.2f, top, 0.55f});
     auto* camera = cam->AddComponent<engine::Camera>();
     camera->depth = 2.0f;
     camera->cullingMask = AllButHeldBox;
