@@ -42,6 +42,8 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/interaction/DisableObjectafterDelay.hpp"
+#include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/interaction/RaycastHandler.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
@@ -377,6 +379,10 @@ ShelfParentHandler* BuildShelfUnit(const std::string& name, Transform* parent, V
         GameObject* highlight =
             MakeSolid("Highlight" + std::to_string(k + 1), tags->transform(), Mesh::Box({innerW, clear, innerD}),
                       Material::Transparent({0.3f, 1.0f, 0.4f, 0.3f}), {0.0f, y + 0.015f + clear * 0.5f, 0.0f});
+        auto* pulse = highlight->AddComponent<MaterialTransparencyOscillation>();
+        pulse->oscillationSpeed = 1.5f;
+        pulse->minAlpha = 0.15f;
+        pulse->maxAlpha = 0.45f;
         highlight->SetActive(false);
 
         auto* shelf = rack->AddComponent<ShelfHandler>();
@@ -681,6 +687,7 @@ void WireHud(Store& store) {
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
+    hud.notEnoughCash->AddComponent<DisableObjectafterDelay>()->delay = 2.5f; // the popup goes by itself too
     ui->controlsCG = controls;
     ui->dropBoxBtn = hud.dropBox;
     ui->disposeBoxBtn = hud.disposeBox;
@@ -807,8 +814,10 @@ void BuildManagers(Store& store) {
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
-        auto* sound = GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+        GameObject* soundObject = GameObject::Create("SoundManager");
+        auto* sound = soundObject->AddComponent<SoundManager>();
         sound->UseGeneratedSounds();
+        sound->BG = MakeNode("Music", soundObject->transform())->AddComponent<engine::AudioSource>();
     }
 }
 
