@@ -9,7 +9,12 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/core/SaveCodec.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/customers/Customer.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "game/shelves/Shelf.hpp"
 #include "game/scenes/Scenes.hpp"
 
 #include <SDL.h>
@@ -94,11 +99,38 @@ struct GameSetup {
         engine::Settings::Load(SUPERMARKET_CONTENT_DIR);
         return true;
     }
-    /// A player who named the shop and opened it: customers come in from the start, and no
-    /// naming panel covers the view.
-    void OpenNamedShop() {
+    /// A player who named the shop, stocked the four open units (a product per rack) and
+    /// opened it: the shop opens two seconds after the store loads and customers come in.
+    void StockAndOpenShop() {
+        struct Stock {
+            const char* name;
+            game::ProductType type;
+            float price;
+        };
+        static const Stock stock[] = {
+            {"Flour", game::ProductType::Flour, 3.25f},          {"Sliced Bread", game::ProductType::SlicedBread, 2.5f},
+            {"Oil", game::ProductType::Oil, 5.5f},               {"Pasta", game::ProductType::Pasta, 2.25f},
+            {"Sugar", game::ProductType::Sugar, 2.0f},           {"Cereal", game::ProductType::Cereal, 4.5f},
+            {"Coffee", game::ProductType::Coffee, 6.75f},        {"Milk", game::ProductType::Milk, 3.75f},
+            {"Cheese", game::ProductType::Cheese, 5.25f},        {"Water", game::ProductType::Water, 3.5f},
+            {"Black Tea", game::ProductType::BlackTea, 4.0f},    {"Eggs", game::ProductType::Eggs, 4.25f},
+            {"Apple Juice", game::ProductType::AppleJuice, 3.5f}, {"Orange Juice", game::ProductType::OrangeJuice, 3.5f},
+            {"Penne", game::ProductType::Penne, 2.25f},          {"Yogurt", game::ProductType::Yougart, 1.75f},
+        };
+        for (int unit = 1; unit <= 4; ++unit)
+            for (int rack = 1; rack <= 4; ++rack) {
+                const Stock& s = stock[(unit - 1) * 4 + (rack - 1)];
+                game::Shelf shelf;
+                shelf.isOccupied = true;
+                shelf.currentItemIndex = 12;
+                shelf.product.name = s.name;
+                shelf.product.myProductType = s.type;
+                shelf.currentItemPrice = s.price;
+                engine::Prefs::SetString("Rack" + std::to_string(rack) + "ShelfDataShelf" + std::to_string(unit),
+                                         game::SaveCodec::Encode(shelf));
+            }
         engine::Prefs::SetString(game::SharedPref::MarketName, "CORNER MARKET");
-        engine::Prefs::SetInt(game::SharedPref::ShopOpenStatus, 1);
+        game::SaveCodec::SetFlag(game::SharedPref::ShopOpenStatus, true);
         engine::Prefs::Commit();
     }
     ~GameSetup() {
@@ -110,6 +142,14 @@ struct GameSetup {
 };
 
 /// Frames until the store scene is the active one and has been drawn once.
+/// Customers out of their start state: walking in, shopping, queuing or leaving.
+inline int CustomersOut() {
+    int out = 0;
+    for (const auto& c : game::GameManager::allCustomer())
+        if (c && c->customerState != game::CustomerState::none) ++out;
+    return out;
+}
+
 inline bool LoadStore(engine::Engine& engine) {
     game::RegisterScenes();
     engine::SceneManager::LoadScene(game::StoreScene);

@@ -16,6 +16,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
+#include "game/checkout/CheckoutHandler.hpp"
 #include "game/customers/Customer.hpp"
 #include "game/scenes/Scenes.hpp"
 
@@ -58,6 +59,7 @@ struct Options {
     int frames = 600;        ///< measured frames of each kind
     int warmupFrames = 120;  ///< store frames run before measuring (customers set off, caches fill)
     int startupRuns = 3;     ///< child launches; the median is reported
+    double crowdWaitSec = 180; ///< most game time to wait for all eight customers to be out
     bool startupChild = false;
 };
 
@@ -71,7 +73,7 @@ int RunStartupChild(const Options& options) {
         std::cerr << "render bench: " << error << "\n";
         return 2;
     }
-    setup.OpenNamedShop();
+    setup.StockAndOpenShop();
     const double setupMs = MsSince(start);
     BenchWindow window;
     if (!window.Open(options.width, options.height, error)) {
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
         std::cerr << "render bench: " << error << "\n";
         return 2;
     }
-    setup.OpenNamedShop();
+    setup.StockAndOpenShop();
     BenchWindow window;
     if (!window.Open(options.width, options.height, error)) {
         std::cerr << "render bench: " << error << "\n";
@@ -266,12 +268,13 @@ int main(int argc, char** argv) {
         if (i >= options.warmupFrames) clearOnly.ms.push_back(MsSince(t));
     }
 
-    bool measuring = false;
+    bool measuring = false, drawing = true;
     Series drawCalls, triangles;
     int cameras = 0;
     engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
     engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
     engine.AddSystem(engine::FramePhase::Render, [&] {
+        if (!drawing) return;
         renderer.Render(window.width, window.height);
         SDL_GL_SwapWindow(window.window);
         glFinish(); // the frame counts until the picture is really done
@@ -284,7 +287,17 @@ int main(int argc, char** argv) {
         std::cerr << "render bench: the store scene did not load\n";
         return 2;
     }
+    // The counter serves by itself, so the queue keeps moving and served customers walk out.
+    engine.ForEachRoot([](engine::GameObject* root) {
+        for (game::CheckoutHandler* checkout : root->GetComponentsInChildren<game::CheckoutHandler>(true))
+            checkout->autoServe = true;
+    });
+    // Undrawn until every customer is out (walking in, shopping or queuing), then warm up drawn.
+    drawing = false;
+    engine.RunUntil([] { return bench::CustomersOut() >= 8; }, options.crowdWaitSec);
+    drawing = true;
     for (int i = 0; i < options.warmupFrames; ++i) engine.Frame();
+    const int customersOut = bench::CustomersOut();
 
     // Customers: how many there are, and how many of them moved while measured.
     std::vector<std::pair<engine::Ref<game::Customer>, engine::Vector3>> customers;
@@ -312,8 +325,9 @@ int main(int argc, char** argv) {
     std::printf("start-up, launch to first store frame: %.0f ms (median of %d launches; child's own split: %s ms)\n",
                 startup.totalMs, options.startupRuns, startup.phases.c_str());
     std::printf("clear-only frame:  median %.2f ms, p99 %.2f ms\n", clearOnly.Percentile(50), clearOnly.Percentile(99));
-    std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d moved while measured)\n",
-                store.Percentile(50), store.Percentile(99), customers.size(), moved);
+    std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d out in the store, %d moved "
+                "over 0.5 m while measured)\n",
+                store.Percentile(50), store.Percentile(99), customers.size(), customersOut, moved);
     std::printf("draw calls/frame:  median %.0f, max %.0f; triangles median %.0f; cameras %d\n", drawCalls.Percentile(50),
                 drawCalls.Percentile(100), triangles.Percentile(50), cameras);
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         std::cerr << "screenshots: " << error << "\n";
         return 2;
     }
-    setup.OpenNamedShop();
+    setup.StockAndOpenShop();
     engine::Engine engine;
     engine::Renderer renderer;
     if (!renderer.Initialize(error)) {
@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
         std::cerr << "screenshots: the store scene did not load\n";
         return 2;
     }
-    run(12.0); // the shop opens and the first customers come in
+    // The shop opens two seconds in; wait until most customers are in the store.
+    engine.RunUntil([] { return bench::CustomersOut() >= 6; }, 120.0);
+    run(6.0);
     if (!take("store-day.png")) return 2;
 
     // Dusk, as the day cycle will light it: warm low sun, bluish ambient, dim sky, store lights on.

@@ -424,18 +424,42 @@ struct Renderer::Impl {
             if (light->type == Light::Type::Point && light->intensity > 0.0f && light->range > 0.0f)
                 points.emplace_back(glm::distance(light->transform()->position(), cameraPos) - light->range, light);
         std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
+        framePoints.clear();
+        for (const auto& [order, light] : points)
+            framePoints.push_back({Vector4(light->transform()->position(), light->range), Vector3(light->color) * light->intensity});
+        boundPointCount = -1;
+    }
+
+    /// This frame's point lights, nearest to the camera first (position and range, colour).
+    struct PointLight {
+        Vector4 positionRange;
+        Vector3 color;
+    };
+    std::vector<PointLight> framePoints;
+    int boundPointCount = -1; ///< lights uploaded for the last lit draw; -1: none yet this pass
+
+    /// Uploads only the point lights whose reach touches the box: fragments of a mesh far from
+    /// a lamp then skip it (the per-fragment light loop is most of a frame's cost).
+    void SetPointLightsFor(Vector3 lo, Vector3 hi) {
         Vector4 pos[kMaxPointLights];
         Vector3 col[kMaxPointLights];
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            pos[i] = Vector4(points[i].second->transform()->position(), points[i].second->range);
-            col[i] = Vector3(points[i].second->color) * points[i].second->intensity;
+        int count = 0;
+        for (const PointLight& light : framePoints) {
+            if (count == kMaxPointLights) break;
+            const Vector3 centre(light.positionRange);
+            const Vector3 nearest = glm::clamp(centre, lo, hi);
+            if (glm::dot(nearest - centre, nearest - centre) > light.positionRange.w * light.positionRange.w) continue;
+            pos[count] = light.positionRange;
+            col[count] = light.color;
+            ++count;
         }
-        glUniform1i(lit.at("uPointCount"), static_cast<GLint>(points.size()));
-        if (!points.empty()) {
-            glUniform4fv(lit.at("uPointPos[0]"), static_cast<GLsizei>(points.size()), &pos[0][0]);
-            glUniform3fv(lit.at("uPointColor[0]"), static_cast<GLsizei>(points.size()), &col[0][0]);
+        if (count == 0 && boundPointCount == 0) return;
+        glUniform1i(lit.at("uPointCount"), count);
+        if (count > 0) {
+            glUniform4fv(lit.at("uPointPos[0]"), count, &pos[0][0]);
+            glUniform3fv(lit.at("uPointColor[0]"), count, &col[0][0]);
         }
+        boundPointCount = count;
     }
 
     void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f) {
@@ -460,6 +484,10 @@ struct Renderer::Impl {
         const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
         glUniform3fv(lit.at("uEmission"), 1, &emission[0]);
         glUniform1i(lit.at("uUnlit"), overrideColor || m.unlit ? 1 : 0);
+        if (!overrideColor && !m.unlit) {
+            const auto [lo, hi] = r.WorldBounds();
+            SetPointLightsFor(lo, hi);
+        }
         const bool textured = !overrideColor && m.mainTexture;
         glUniform1i(lit.at("uTextured"), textured ? 1 : 0);
         if (textured) {
