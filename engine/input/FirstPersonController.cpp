@@ -107,8 +107,10 @@ Vector2 FirstPersonController::ReadLookInput() {
         look += Input::mouseDelta();
     } else {
         if (Input::GetMouseButtonDown(1)) {
+            // Mouse look starts anywhere but on a widget; the touch look area counts as empty screen.
             Engine* engine = Engine::Current();
-            mouseLooking_ = !engine || !engine->GetService<EventSystem>().RaycastTop(Input::mousePosition());
+            Component* top = engine ? engine->GetService<EventSystem>().RaycastTop(Input::mousePosition()) : nullptr;
+            mouseLooking_ = !top || top->GetComponentInParent<TouchLookArea>() != nullptr;
         }
         if (!Input::GetMouseButton(1)) mouseLooking_ = false;
         if (mouseLooking_) look += Input::mouseDelta();

@@ -244,17 +244,25 @@ TEST_F(Player, MouseLooksWhileTheRightButtonIsHeldOffTheUiOrTheCursorIsLocked) {
     mouse({800, 540});
     EXPECT_NEAR(fpc->yaw(), 100 * fpc->sensitivityX, 1e-3f);
 
-    // Pressed over the UI (the look area here), the right button does not look.
+    // Pressed over a widget (the joystick), the right button does not look...
+    mouse({250, 250});
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    mouse({350, 250});
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    EXPECT_NEAR(fpc->yaw(), 100 * fpc->sensitivityX, 1e-3f);
+    // ...but the touch look area counts as open screen, since it covers most of it.
     mouse({1400, 540});
     input.QueueMouseButton(1, true);
     engine.Frame();
     mouse({1500, 540});
     input.QueueMouseButton(1, false);
     engine.Frame();
-    EXPECT_NEAR(fpc->yaw(), 100 * fpc->sensitivityX, 1e-3f);
+    EXPECT_NEAR(fpc->yaw(), 200 * fpc->sensitivityX, 1e-3f);
 
     Input::SetCursorLocked(true);
-    input.QueueMouseMotion({-200, 0});
+    input.QueueMouseMotion({-300, 0});
     engine.Frame();
     EXPECT_NEAR(fpc->yaw(), -100 * fpc->sensitivityX, 1e-3f);
 }
