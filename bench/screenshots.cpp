@@ -15,10 +15,8 @@
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/GameManager.hpp"
 
-#include <dlfcn.h>
 #include <zlib.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -29,31 +27,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-/// zlib's compress2, loaded at run time: bench programs link only the game, and the game
-/// has no use for zlib itself.
-using Compress2 = decltype(&compress2);
-
-Compress2 LoadCompress2() {
-    void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
-    return zlib ? reinterpret_cast<Compress2>(dlsym(zlib, "compress2")) : nullptr;
-}
-
 void PutU32(Bytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-std::uint32_t Crc(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
 }
 
 void Chunk(Bytes& out, const char* type, const Bytes& data) {
@@ -61,11 +36,11 @@ void Chunk(Bytes& out, const char* type, const Bytes& data) {
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
+    PutU32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 /// The back buffer as an 8-bit RGB PNG, each row "Sub"-filtered (flat colours pack tightly).
-bool WritePng(const std::filesystem::path& path, int width, int height, Compress2 compress, std::string& error) {
+bool WritePng(const std::filesystem::path& path, int width, int height, std::string& error) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -83,7 +58,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, Compress
     }
     uLongf packedSize = static_cast<uLongf>(raw.size() + raw.size() / 100 + 1024);
     Bytes packed(packedSize);
-    if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
         error = "compression failed";
         return false;
     }
@@ -124,11 +99,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: bench_screenshots [OUTPUT_DIR]   (default: the source tree's docs/)\n";
         return 2;
     }
-    const Compress2 compress = LoadCompress2();
-    if (!compress) {
-        std::cerr << "screenshots: zlib (libz.so.1) is not installed\n";
-        return 2;
-    }
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     engine::Log::SetConsoleEnabled(false);
@@ -157,7 +127,7 @@ int main(int argc, char** argv) {
         if (!drawing && shot.empty()) return;
         renderer.Render(window.width, window.height);
         if (!shot.empty()) {
-            if (!WritePng(shot, window.width, window.height, compress, error)) shotOk = false;
+            if (!WritePng(shot, window.width, window.height, error)) shotOk = false;
             else std::printf("wrote %s\n", shot.string().c_str());
             shot.clear();
         }
