@@ -1,5 +1,7 @@
 #include "engine/platform/ArabicShaper.hpp"
 
+#include "engine/core/Utf8.hpp"
+
 #include <fribidi/fribidi.h>
 
 #include <cstddef>
@@ -8,64 +10,14 @@
 namespace engine {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kLigatureFill = 0xFEFF; // FriBidi leaves this where a lam-alef pair became one glyph
 
 /// Decodes UTF-8; each malformed or truncated sequence becomes one U+FFFD.
 void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
     out.clear();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        int extra = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) { extra = 1; code = lead & 0x1F; minimum = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; code = lead & 0x0F; minimum = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; code = lead & 0x07; minimum = 0x10000; }
-        else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        for (; j < size && j <= i + static_cast<std::size_t>(extra); ++j) {
-            if ((bytes[j] & 0xC0) != 0x80) break;
-            code = (code << 6) | (bytes[j] & 0x3F);
-        }
-        if (j != i + 1 + static_cast<std::size_t>(extra) || code < minimum || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            i = j > i + 1 ? j : i + 1;
-            continue;
-        }
-        out.push_back(code);
-        i = j;
-    }
-}
-
-void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t code;
+        out.push_back(utf8::Decode(text, i, code) ? code : utf8::kReplacement);
     }
 }
 
@@ -134,7 +86,7 @@ void ShapeLine(const char32_t* begin, const char32_t* end, Buffers& buffers, std
         if (c == kLigatureFill) continue;
         // Hamza never joins, so FriBidi leaves it as it is; its isolated form keeps the line
         // made of presentation forms only.
-        AppendUtf8(c == 0x0621 ? 0xFE80 : c, out);
+        utf8::Append(c == 0x0621 ? 0xFE80 : c, out);
     }
 }
 

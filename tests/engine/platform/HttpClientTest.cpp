@@ -1,30 +1,26 @@
 #include "engine/platform/HttpClient.hpp"
 
 #include "engine/core/Log.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 using engine::HttpClient;
 using engine::HttpResult;
 using engine::LogCapture;
 using engine::LogLevel;
+using testsupport::LoopbackServer;
+using testsupport::RefusingPort;
 
 namespace {
 
@@ -52,114 +48,6 @@ std::optional<HttpResult> Fetch(HttpClient& client, const std::string& url) {
     return result;
 }
 
-/// A tiny HTTP server on 127.0.0.1 with a kernel-chosen port. Each connection gets its own
-/// thread, which reads the request head and then hands the socket to the test's handler.
-class LoopbackServer {
-public:
-    class Connection {
-    public:
-        Connection(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
-        void Send(const std::string& bytes) const {
-            for (std::size_t sent = 0; sent < bytes.size();) {
-                const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) return; // the client hung up, which some tests expect
-                sent += static_cast<std::size_t>(n);
-            }
-        }
-        void Respond(int status, const std::string& body, bool withLength = true) const {
-            std::string head = "HTTP/1.1 " + std::to_string(status) + " Status\r\nConnection: close\r\n";
-            if (withLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-            Send(head + "\r\n" + body);
-        }
-        /// Holds the connection open without answering; true when the client closed it first,
-        /// false when `fallbackMs` ran out or the server is stopping.
-        bool WaitForClientClose(int fallbackMs) const {
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-            if (::poll(fds, 2, fallbackMs) <= 0 || (fds[1].revents & POLLIN) != 0) return false;
-            char byte;
-            return ::recv(fd_, &byte, 1, MSG_DONTWAIT) == 0 || (fds[0].revents & (POLLHUP | POLLERR)) != 0;
-        }
-
-    private:
-        int fd_;
-        int stopFd_;
-    };
-    using Handler = std::function<void(const Connection&)>;
-
-    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listenFd_, 16) != 0 ||
-            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(stopPipe_) != 0) {
-            ADD_FAILURE() << "loopback server could not start";
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] { AcceptLoop(); });
-    }
-    ~LoopbackServer() {
-        if (stopPipe_[1] >= 0) (void)!::write(stopPipe_[1], "x", 1);
-        if (acceptor_.joinable()) acceptor_.join();
-        for (auto& thread : connections_) thread.join();
-        for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]}) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    std::string Url(const std::string& path = "/sheet") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int requests() const { return requests_.load(); }
-    std::string lastRequest() const {
-        std::lock_guard lock(mutex_);
-        return lastRequest_;
-    }
-
-private:
-    void AcceptLoop() {
-        while (true) {
-            pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) return;
-            const int fd = ::accept(listenFd_, nullptr, nullptr);
-            if (fd < 0) continue;
-            connections_.emplace_back([this, fd] { Serve(fd); });
-        }
-    }
-    void Serve(int fd) {
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        {
-            std::lock_guard lock(mutex_);
-            lastRequest_ = request;
-        }
-        ++requests_;
-        handler_(Connection(fd, stopPipe_[0]));
-        ::close(fd);
-    }
-
-    Handler handler_;
-    int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    int port_ = 0;
-    std::atomic<int> requests_{0};
-    mutable std::mutex mutex_;
-    std::string lastRequest_;
-    std::thread acceptor_;
-    std::vector<std::thread> connections_; // touched by the acceptor thread only, then joined
-};
-
 TEST(HttpClient, OkStatusDeliversBody) {
     LoopbackServer server([](const LoopbackServer::Connection& c) { c.Respond(200, "7=en,ar,pt\nHi,a1,p1\n"); });
     HttpClient client;
@@ -186,21 +74,12 @@ TEST(HttpClient, ErrorStatusIsTransportOkWithItsBody) {
 }
 
 TEST(HttpClient, TransportErrorsHaveNoStatusAndSayWhy) {
-    // A bound socket that never listens refuses connections.
-    const int closedFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(closedFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(closedFd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/sheet";
-
+    const RefusingPort refusing;
     LoopbackServer truncating([](const LoopbackServer::Connection& c) {
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part");
     });
     HttpClient client;
-    for (const std::string& url : {refused, truncating.Url(), std::string("ftp://127.0.0.1/sheet"),
+    for (const std::string& url : {refusing.Url(), truncating.Url(), std::string("ftp://127.0.0.1/sheet"),
                                    std::string("not a url")}) {
         const auto result = Fetch(client, url);
         ASSERT_TRUE(result.has_value()) << url;
@@ -209,7 +88,6 @@ TEST(HttpClient, TransportErrorsHaveNoStatusAndSayWhy) {
         EXPECT_FALSE(result->error.empty()) << url;
         EXPECT_FALSE(result->Succeeded()) << url;
     }
-    ::close(closedFd);
 }
 
 struct CapCase {
