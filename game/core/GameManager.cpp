@@ -131,8 +131,8 @@ void GameManager::OpenCloseShop(bool open) {
 }
 
 void GameManager::StartCustomerBehaviour() {
-    if (!gameObject()->activeInHierarchy()) return;
-    StartCoroutine(CustomerPass());
+    // Runs on across deactivation: a pass cut off mid-way would leave its customer claimed for good.
+    StartAsync(CustomerPass());
 }
 
 engine::Task GameManager::CustomerPass() {

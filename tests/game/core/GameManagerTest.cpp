@@ -138,4 +138,28 @@ TEST_F(GameManagerFixture, APassWaitsForTheOpenShopAndSendsNobodyWhenNoShelfHasG
     }
 }
 
+TEST_F(GameManagerFixture, APassRunsOnWhileTheManagerIsInactive) {
+    Build(1);
+    std::vector<Customer*> customers;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* body = GameObject::Create("Customer" + std::to_string(i));
+        customers.push_back(body->AddComponent<Customer>());
+        body->SetActive(false);
+        manager->customer.push_back(customers.back());
+    }
+    engine.RunFor(2.1);
+    SaveCodec::SetFlag("ShopOpenStatus", true);
+    manager->StartCustomerBehaviour();
+    engine.Frame(); // the first customer is changing its look
+    ASSERT_TRUE(customers[0]->isDriven());
+    manager->gameObject()->SetActive(false);
+    engine.RunFor(1.0);
+    EXPECT_EQ(log.Count("StartCustomerBehaviour"), 2u);
+    for (Customer* c : customers) EXPECT_FALSE(c->isDriven()) << c->name();
+
+    manager->OpenCloseShop(true); // still inactive: the pass starts all the same
+    engine.RunFor(1.0);
+    EXPECT_EQ(log.Count("StartCustomerBehaviour"), 4u);
+}
+
 } // namespace
