@@ -16,6 +16,9 @@
 #include "game/checkout/CurrencyPoolingSystem.hpp"
 #include "game/checkout/CurruncyMover.hpp"
 #include "game/checkout/DAndC.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "game/frontend/SoundData.hpp"
+#include "game/frontend/SoundManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,16 @@ protected:
         button->paymentCheckout = panel;
         button->myValue = value;
         return button;
+    }
+
+    static void HearSounds() { SoundManager::Instance()->UseGeneratedSounds(); }
+    /// Effects started and not yet over: each plays on a child of the sound manager named after it.
+    static int Playing(const std::string& sound) {
+        Transform* sounds = SoundManager::Instance()->transform();
+        int count = 0;
+        for (int i = 0; i < sounds->childCount(); ++i)
+            if (sounds->GetChild(i)->gameObject()->name == sound) ++count;
+        return count;
     }
 
     void ExpectConfirm(bool enabled) {
@@ -118,9 +131,12 @@ TEST_F(CashPanel, GivingIsRoundedAfterEveryPressSoTenDimesMakeADollar) {
 }
 
 TEST_F(CashPanel, ResetAllStartsOverAndPlaysCheckInAgain) {
+    HearSounds();
     panel->SetUI(25.0f, 12.34f);
+    EXPECT_EQ(Playing("CheckIn"), 1);
     panel->AddPayment(10.0f);
     panel->ResetAll();
+    EXPECT_EQ(Playing("CheckIn"), 2);
     EXPECT_EQ(givingTxt->text, "$00.00");
     EXPECT_EQ(panel->giving, 0.0f);
     EXPECT_FLOAT_EQ(panel->change, 12.66f);
@@ -132,10 +148,12 @@ TEST_F(CashPanel, ConfirmHidesThePanelBooksTheSaleAndCreditsTheTotal) {
     counter->customerPositions.resize(4);
     counter->isStarted = true;
     panel->checkoutHandler = counter;
+    HearSounds();
 
     panel->SetUI(22.0f, 12.34f);
     panel->AddPayment(9.66f);
     panel->CompletePayment();
+    EXPECT_EQ(Playing("CheckOut"), 1);
     EXPECT_FALSE(panel->gameObject()->activeSelf());
     EXPECT_FALSE(counter->isStarted);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", -1.0f), 112.34f); // no saved cash yet: 100 + 12.34
