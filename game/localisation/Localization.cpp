@@ -59,7 +59,7 @@ void Localization::Load() {
 }
 
 void Localization::AfterDownload(std::optional<std::string> data) {
-    if (!data || data->empty()) {
+    if (!data) {
         Log::Error("Was not able to download data or retrieve stale data.");
         return;
     }

@@ -220,6 +220,18 @@ TEST_F(LocalizationFixture, BeforeTheSheetIsParsedTextsKeepTheirSceneText) {
     EXPECT_EQ(manager->s.size(), 0u);
 }
 
+TEST_F(LocalizationFixture, AnEmptyBodyIsStillParsedAndShown) {
+    // Only a missing body stops the pipeline; an empty one parses to nothing and is shown.
+    Localization* manager = IdleManager();
+    LocalizeText* hello = MakeText("HelloLabel", "Hello");
+    log.Clear();
+    Parse(manager, "");
+    EXPECT_FALSE(log.Contains("Was not able to download data or retrieve stale data."));
+    EXPECT_TRUE(log.Contains("language = English"));
+    EXPECT_TRUE(manager->s.empty());
+    EXPECT_EQ(LabelOf(hello), "Hello");
+}
+
 TEST_F(LocalizationFixture, ListenersRunAfterEveryLocalizeAll) {
     Localization* manager = IdleManager();
     int calls = 0;

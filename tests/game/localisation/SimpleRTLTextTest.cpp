@@ -11,7 +11,7 @@ namespace {
 
 using SimpleRTLTextFixture = l10ntest::EngineFixture;
 
-TEST_F(SimpleRTLTextFixture, ShapesTheLabelOnceAFifthOfASecondLaterWhateverTheLanguage) {
+TEST_F(SimpleRTLTextFixture, ShapesTheLabelOnceATenthOfASecondLaterWhateverTheLanguage) {
     const std::string arabic = "مستوى المتجر 3";
     auto* object = engine::GameObject::Create("Label");
     auto* label = object->AddComponent<engine::Text>();
