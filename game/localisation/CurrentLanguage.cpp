@@ -1,5 +1,7 @@
 #include "game/localisation/CurrentLanguage.hpp"
 
+#include "engine/core/Log.hpp"
+
 #include "engine/platform/Prefs.hpp"
 #include "game/core/SharedPref.hpp"
 
@@ -19,6 +21,17 @@ std::string ToString(CurrentLanguage language) {
 
 CurrentLanguage SavedLanguage() {
     return static_cast<CurrentLanguage>(engine::Prefs::GetInt(SharedPref::myLanguage, 0));
+}
+
+const engine::Ref<engine::Sprite>* PictureForSavedLanguage(const std::string& owner,
+                                                           const std::vector<engine::Ref<engine::Sprite>>& pictures) {
+    const int index = static_cast<int>(SavedLanguage());
+    if (index < 0 || index >= static_cast<int>(pictures.size())) {
+        engine::Log::Error(owner + ": no picture for language index " + std::to_string(index) + " (" +
+                           std::to_string(pictures.size()) + " set); the picture is left as it is.");
+        return nullptr;
+    }
+    return &pictures[static_cast<std::size_t>(index)];
 }
 
 } // namespace game

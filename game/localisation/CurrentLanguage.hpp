@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/core/Object.hpp"
+#include "engine/core/Sprite.hpp"
+
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -23,5 +27,10 @@ std::string ToString(CurrentLanguage language);
 
 /// The saved language index ("myLanguage", default 0), as it is stored.
 CurrentLanguage SavedLanguage();
+
+/// The picture of `pictures` for the saved language, or null (with an error line naming
+/// `owner`) when the list has none for it.
+const engine::Ref<engine::Sprite>* PictureForSavedLanguage(const std::string& owner,
+                                                           const std::vector<engine::Ref<engine::Sprite>>& pictures);
 
 } // namespace game
