@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Png, EncodesAndDecodesAcrossSeveralStoredBlocks) {
+TEST(Png, EncodesAndDecodesAPictureBiggerThanOneDeflateWindow) {
     app::Picture picture;
-    picture.width = 150; // 150 x 120 x 4 + rows: more than one 64 KiB stored block
+    picture.width = 150; // 150 x 120 x 4 + rows: more than the 32 KiB deflate window
     picture.height = 120;
     for (int i = 0; i < picture.width * picture.height; ++i)
         picture.rgba.insert(picture.rgba.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7, 255});
