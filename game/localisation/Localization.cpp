@@ -120,6 +120,8 @@ void Localization::AfterProcessData(std::optional<std::string> errorMessage) {
         s.push_back(std::move(entry));
     }
     AssignTranslations();
+    // The player may have picked a language while the sheet was parsed: show the one saved now.
+    currentLanguage = SavedLanguage();
     LocalizeAll(currentLanguage);
 }
 

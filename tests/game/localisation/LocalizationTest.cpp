@@ -283,6 +283,19 @@ TEST_F(LocalizationScenes, ManagerSurvivesLoadsAndLocalizesEachNewScene) {
     EXPECT_EQ(LabelOf(GameObject::Find("LoadingLabel")->GetComponent<LocalizeText>()), "Ola");
 }
 
+TEST_F(LocalizationScenes, ALanguageChosenWhileTheSheetIsParsedIsTheOneShown) {
+    engine::SceneManager::LoadScene(1);
+    ASSERT_TRUE(RunUntilReal([&] { return log.Contains("...Downloaded version: 7"); }));
+    Localization* manager = Localization::Instance();
+    ASSERT_TRUE(manager->s.empty()) << "the parse waits three frames after the download";
+    // What a language button does: save the choice and show it (nothing is attached yet).
+    Prefs::SetInt(game::SharedPref::myLanguage, 2);
+    manager->LocalizeAll(CurrentLanguage::Portuguese);
+    ASSERT_TRUE(RunUntilReal([&] { return !manager->s.empty(); }));
+    EXPECT_EQ(LabelOf(GameObject::Find("LoadingLabel")->GetComponent<LocalizeText>()), "Ola");
+    EXPECT_EQ(manager->currentLanguage, CurrentLanguage::Portuguese);
+}
+
 TEST_F(LocalizationScenes, SceneLoadedDuringTheDownloadIsTranslatedWhenParsingEnds) {
     Prefs::SetInt(game::SharedPref::myLanguage, 2);
     engine::SceneManager::LoadScene(1);
