@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace engine {
@@ -18,6 +19,7 @@ struct Transfer {
     std::uint64_t id = 0;
     std::string url;
     std::string body;
+    std::string reason; ///< of the latest status line; a redirect's is replaced by the next one
     std::size_t maxBodyBytes = 0;
     bool tooLarge = false;
     const std::atomic<bool>* stopping = nullptr;
@@ -33,6 +35,28 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
         return 0; // any short count makes curl abort with a write error
     }
     transfer.body.append(data, bytes);
+    return bytes;
+}
+
+/// Keeps the reason phrase of each status line ("HTTP/1.1 404 Not Found"); the final answer's
+/// status line comes last, after any redirects and interim answers.
+std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.rfind("HTTP/", 0) != 0) return bytes;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    transfer.reason.clear();
+    const std::size_t afterVersion = line.find(' ');
+    if (afterVersion == std::string_view::npos) return bytes;
+    const std::size_t afterStatus = line.find(' ', afterVersion + 1);
+    if (afterStatus == std::string_view::npos) return bytes;
+    std::string_view reason = line.substr(afterStatus + 1);
+    while (!reason.empty() && (reason.front() == ' ' || reason.front() == '\t')) reason.remove_prefix(1);
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.remove_suffix(1);
+    // A hostile server could send any length; a reason phrase is a few words.
+    constexpr std::size_t kMaxReasonBytes = 200;
+    transfer.reason.assign(reason.substr(0, kMaxReasonBytes));
     return bytes;
 }
 
@@ -100,6 +124,8 @@ bool Configure(Transfer& transfer, const HttpClient::Options& options, const std
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     set(CURLOPT_WRITEFUNCTION, &WriteBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_HEADERFUNCTION, &ReadHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &ProgressCheck);
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
@@ -119,6 +145,7 @@ HttpResult MakeResult(Transfer& transfer, CURLcode code) {
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         result.transportOk = true;
         result.status = status;
+        result.reason = std::move(transfer.reason);
         result.body = std::move(transfer.body);
         return result;
     }

@@ -17,6 +17,7 @@ namespace engine {
 struct HttpResult {
     bool transportOk = false;
     long status = 0;     ///< HTTP status; 0 when there was no HTTP answer (transport error, file:// URL).
+    std::string reason;  ///< Reason phrase of the final status line ("Not Found"); empty when the server sent none (HTTP/2).
     std::string body;    ///< Response body as received (the body of an error status too).
     std::string error;   ///< Why the transport failed; empty when transportOk.
 

@@ -73,6 +73,54 @@ TEST(HttpClient, ErrorStatusIsTransportOkWithItsBody) {
     EXPECT_FALSE(result->Succeeded());
 }
 
+struct ReasonCase {
+    const char* name;
+    const char* statusLine;
+    long status;
+    const char* reason;
+};
+
+class HttpClientReason : public testing::TestWithParam<ReasonCase> {};
+
+TEST_P(HttpClientReason, KeepsTheReasonPhraseOfTheStatusLine) {
+    const ReasonCase c = GetParam();
+    LoopbackServer server([&c](const LoopbackServer::Connection& connection) {
+        connection.Send(std::string(c.statusLine) + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbody");
+    });
+    HttpClient client;
+    const auto result = Fetch(client, server.Url());
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->transportOk) << result->error;
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->reason, c.reason);
+    EXPECT_EQ(result->body, "body");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusLines, HttpClientReason,
+    testing::Values(ReasonCase{"NotFound", "HTTP/1.1 404 Not Found", 404, "Not Found"},
+                    ReasonCase{"Ok", "HTTP/1.1 200 OK", 200, "OK"},
+                    ReasonCase{"SpacesAroundAreTrimmed", "HTTP/1.1 503   Service Unavailable  ", 503, "Service Unavailable"},
+                    ReasonCase{"NoReasonPhrase", "HTTP/1.1 500", 500, ""},
+                    ReasonCase{"EmptyReasonPhrase", "HTTP/1.1 410 ", 410, ""},
+                    ReasonCase{"HttpOneZero", "HTTP/1.0 403 Forbidden", 403, "Forbidden"}),
+    [](const testing::TestParamInfo<ReasonCase>& param) { return std::string(param.param.name); });
+
+TEST(HttpClient, ReasonPhraseIsTheFinalAnswersAfterARedirect) {
+    std::atomic<int> served{0};
+    LoopbackServer server([&served](const LoopbackServer::Connection& c) {
+        if (served++ == 0)
+            c.Send("HTTP/1.1 302 Moved Elsewhere\r\nLocation: /moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        else
+            c.Send("HTTP/1.1 404 Gone Missing\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    HttpClient client;
+    const auto result = Fetch(client, server.Url());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->status, 404);
+    EXPECT_EQ(result->reason, "Gone Missing");
+}
+
 TEST(HttpClient, TransportErrorsHaveNoStatusAndSayWhy) {
     const RefusingPort refusing;
     LoopbackServer truncating([](const LoopbackServer::Connection& c) {
