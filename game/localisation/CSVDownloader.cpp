@@ -3,9 +3,11 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Utf8.hpp"
 #include "engine/platform/HttpClient.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/localisation/SheetParser.hpp"
 
 #include <coroutine>
 #include <cstddef>
@@ -28,6 +30,13 @@ std::size_t CountCharacters(std::string_view text, std::size_t limit) {
     return count;
 }
 
+bool IsUtf8(std::string_view text) {
+    char32_t code = 0;
+    for (std::size_t pos = 0; pos < text.size();)
+        if (!engine::utf8::Decode(text, pos, code)) return false;
+    return true;
+}
+
 /// Byte offset of the '=' found at character position `characterIndex` (0 to 4).
 std::size_t ByteOffsetOfCharacter(std::string_view text, int characterIndex) {
     int seen = -1;
@@ -35,6 +44,31 @@ std::size_t ByteOffsetOfCharacter(std::string_view text, int characterIndex) {
         if (!IsContinuationByte(text[i]) && ++seen == characterIndex) return i;
     }
     return text.size();
+}
+
+/// The downloaded body as the log shows it: whole when short, else its first lines (cut at a
+/// character boundary) and the total size, so a large sheet does not flood the log every start.
+std::string LogPreview(std::string_view body) {
+    constexpr int kLines = 3;
+    constexpr std::size_t kMaxBytes = 240;
+    std::size_t end = 0;
+    for (int line = 0; line < kLines && end < body.size(); ++line) {
+        const std::size_t lineFeed = body.find('\n', end);
+        end = lineFeed == std::string_view::npos ? body.size() : lineFeed + 1;
+    }
+    if (end > kMaxBytes) {
+        end = kMaxBytes;
+        while (end > 0 && IsContinuationByte(body[end])) --end;
+    }
+    if (end >= body.size()) return std::string(body);
+    return std::string(body.substr(0, end)) + "... (" + std::to_string(body.size()) + " bytes in all)";
+}
+
+/// What the fallback line says after "...Download Error: " for an answer that is not used.
+std::string StatusText(const engine::HttpResult& result) {
+    std::string text = "HTTP status " + std::to_string(result.status);
+    if (!result.reason.empty()) text += " " + result.reason;
+    return text;
 }
 
 /// Shared between the request's callback and the routine that waits for it, so neither
@@ -101,21 +135,36 @@ engine::Task CSVDownloader::DownloadRoutine(OnCompleted onCompleted) {
 
     const engine::HttpResult& result = pending->result;
     const int equalsIndex = ExtractEqualsIndex(result.body);
-    // An error page that happens to hold an early '=' must not replace the stored sheet.
-    const bool errorStatus = result.transportOk && !result.Succeeded();
+    // Why the download is not used; empty when it is. An error page, or a 200 answer that is not
+    // a sheet (a captive portal's page, a truncated file), must never replace the stored copy.
+    std::string why;
+    std::string version;
+    std::string body;
+    if (!result.transportOk) {
+        why = result.error;
+    } else if (!result.Succeeded()) {
+        why = StatusText(result);
+    } else if (equalsIndex == -1) {
+        why = "the download does not start with a version and '=' (" + std::to_string(result.body.size()) + " bytes)";
+    } else {
+        const std::string_view text = result.body;
+        const std::size_t equals = ByteOffsetOfCharacter(text, equalsIndex);
+        std::string notASheet = IsUtf8(text.substr(0, equals)) ? SheetParser::WhyNotASheet(text.substr(equals + 1))
+                                                               : "its version is not UTF-8 text";
+        if (!notASheet.empty()) {
+            why = "the download is not a translation sheet: " + notASheet;
+        } else {
+            version = std::string(text.substr(0, equals));
+            body = std::string(text.substr(equals + 1));
+        }
+    }
     std::optional<std::string> data;
-    if (!result.transportOk || equalsIndex == -1 || errorStatus) {
-        std::string why = result.error;
-        if (errorStatus && equalsIndex != -1) why = "HTTP status " + std::to_string(result.status);
+    if (!why.empty() || !result.transportOk) {
         Log::Error("...Download Error: " + why);
         if (engine::Prefs::HasKey(LastDataDownloaded)) data = engine::Prefs::GetString(LastDataDownloaded);
         Log::Error("Using stale data version: " + engine::Prefs::GetString(LastDataDownloadedVersion));
     } else {
-        const std::string_view text = result.body;
-        const std::size_t equals = ByteOffsetOfCharacter(text, equalsIndex);
-        const std::string version(text.substr(0, equals));
-        std::string body(text.substr(equals + 1));
-        Log::Error("...Downloaded Data: " + body);
+        Log::Error("...Downloaded Data: " + LogPreview(body));
         engine::Prefs::SetString(LastDataDownloaded, body);
         engine::Prefs::SetString(LastDataDownloadedVersion, version);
         Log::Error("...Downloaded version: " + version);

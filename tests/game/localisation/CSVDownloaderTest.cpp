@@ -81,22 +81,114 @@ TEST_F(Download, GoodSheetIsStoredAndHandedOn) {
     for (const auto& line : log.lines()) EXPECT_EQ(line.level, LogLevel::Error) << line.text;
 }
 
-TEST_F(Download, ErrorStatusFallsBackToTheStoredCopy) {
-    l10ntest::LoopbackServer server([](const auto& c) { c.Respond(404, "no such sheet here"); });
+/// An answer with the status line `statusLine` ("HTTP/1.1 404 Not Found") and `body`.
+void Answer(const l10ntest::LoopbackServer::Connection& c, const std::string& statusLine, const std::string& body) {
+    c.Send(statusLine + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+TEST_F(Download, ErrorStatusFallsBackToTheStoredCopyAndSaysWhy) {
+    l10ntest::LoopbackServer server([](const auto& c) { Answer(c, "HTTP/1.1 404 Not Found", "no such sheet here"); });
     StoreStaleCopy();
     Run(server.Host());
     ExpectStaleCopyUsed();
     EXPECT_TRUE(log.Contains("Could not find a '=' at the start of the CVS"));
-    EXPECT_TRUE(log.Contains("...Download Error: "));
+    EXPECT_TRUE(log.Contains("...Download Error: HTTP status 404 Not Found"));
 }
 
 TEST_F(Download, ErrorPageThatLooksLikeASheetNeverReplacesTheStoredCopy) {
-    l10ntest::LoopbackServer server([](const auto& c) { c.Respond(500, "1=en,ar,pt\nBroken,x,y\n"); });
+    l10ntest::LoopbackServer server(
+        [](const auto& c) { Answer(c, "HTTP/1.1 500 Internal Server Error", "1=en,ar,pt\nBroken,x,y\n"); });
     StoreStaleCopy();
     Run(server.Host());
     ExpectStaleCopyUsed();
-    EXPECT_TRUE(log.Contains("...Download Error: HTTP status 500"));
+    EXPECT_TRUE(log.Contains("...Download Error: HTTP status 500 Internal Server Error"));
 }
+
+TEST_F(Download, ErrorStatusWithoutAReasonPhraseStillGivesTheStatus) {
+    l10ntest::LoopbackServer server([](const auto& c) { Answer(c, "HTTP/1.1 503", "down for now"); });
+    StoreStaleCopy();
+    Run(server.Host());
+    ExpectStaleCopyUsed();
+    EXPECT_TRUE(log.Contains("...Download Error: HTTP status 503"));
+}
+
+struct GarbageCase {
+    const char* name;
+    std::string text;
+    const char* why;
+};
+
+struct GarbageDownload : Download, ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(GarbageDownload, NeverReplacesTheStoredCopy) {
+    const std::string text = GetParam().text;
+    l10ntest::LoopbackServer server([&text](const auto& c) { c.Respond(200, text); });
+    StoreStaleCopy();
+    Run(server.Host());
+    ExpectStaleCopyUsed();
+    EXPECT_TRUE(log.ContainsFragment("...Download Error: the download is not a translation sheet: ", LogLevel::Error));
+    EXPECT_TRUE(log.ContainsFragment(GetParam().why, LogLevel::Error));
+    EXPECT_FALSE(log.ContainsFragment("...Downloaded Data: ", LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, GarbageDownload,
+    ::testing::Values(GarbageCase{"NotUtf8", "1=en,ar,pt\nHi,\xFF\xFE,p\n", "not UTF-8 text (a malformed sequence at byte 12)"},
+                      GarbageCase{"OverlongUtf8", "1=en,ar,pt\n\xC0\xAF,a,p\n", "not UTF-8"},
+                      GarbageCase{"VersionNotUtf8", "\xFF=en,ar,pt\nHi,a,p\n", "its version is not UTF-8 text"},
+                      GarbageCase{"NoLineEnd", "a=b; session=1234567890", "no header row ending in a line end"},
+                      GarbageCase{"QuoteSwallowsEveryLineEnd", "1=\"en,ar\npt\nHi,a,p\n", "no header row"},
+                      GarbageCase{"OneCellHeader", "x=<html><body>Sign in</body></html>\n<p>,</p>\n",
+                                  "its header row has only one cell"},
+                      GarbageCase{"OneCellHeaderWithCrLf", "1=English\r\nHi,a\r\n", "only one cell"}),
+    [](const ::testing::TestParamInfo<GarbageCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Download, CrLfSheetIsStoredByteForByte) {
+    const std::string body = "English,Arabic,Portuguese\r\nMusic,\"\xD8\xA7\",\"M\xC3\xBAsica\"\r\n";
+    l10ntest::LoopbackServer server([&body](const auto& c) { c.Respond(200, "4=" + body); });
+    Run(server.Host());
+    EXPECT_EQ(*delivered, std::optional<std::string>(body));
+    EXPECT_EQ(Prefs::GetString(CSVDownloader::LastDataDownloaded), body);
+    EXPECT_EQ(Prefs::GetString(CSVDownloader::LastDataDownloadedVersion), "4");
+}
+
+struct LargeCase {
+    const char* name;
+    std::string body;
+    std::string shownStart; ///< what the log line shows of the body
+};
+
+struct LargeDownload : Download, ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeDownload, LogsOnlyTheFirstLinesAndTheSize) {
+    const std::string body = GetParam().body;
+    l10ntest::LoopbackServer server([&body](const auto& c) { c.Respond(200, "9=" + body); });
+    Run(server.Host());
+    EXPECT_EQ(Prefs::GetString(CSVDownloader::LastDataDownloaded), body) << "the stored copy is whole";
+    const std::string expected = "...Downloaded Data: " + GetParam().shownStart + "... (" +
+                                 std::to_string(body.size()) + " bytes in all)";
+    EXPECT_TRUE(log.Contains(expected)) << expected;
+    for (const auto& line : log.lines()) EXPECT_LT(line.text.size(), 400u);
+}
+
+std::string ManyRows() {
+    std::string body = "English,Arabic,Portuguese\n";
+    for (int i = 0; i < 20000; ++i) body += "Key " + std::to_string(i) + ",a,p\n";
+    return body;
+}
+
+std::string LongArabicHeader() {
+    // 119 two-byte letters after "en,": the 240-byte cut falls inside a letter and backs off.
+    std::string body = "en,";
+    for (int i = 0; i < 2000; ++i) body += "\xD8\xA7";
+    return body + "\nHi,a\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, LargeDownload,
+    ::testing::Values(LargeCase{"ManyRows", ManyRows(), "English,Arabic,Portuguese\nKey 0,a,p\nKey 1,a,p\n"},
+                      LargeCase{"LongFirstLine", LongArabicHeader(), LongArabicHeader().substr(0, 239)}),
+    [](const ::testing::TestParamInfo<LargeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Download, RefusedConnectionFallsBackToTheStoredCopy) {
     l10ntest::RefusingPort port;
