@@ -119,6 +119,7 @@ void Localization::AfterProcessData(std::optional<std::string> errorMessage) {
         rowIndex_.try_emplace(key, s.size());
         s.push_back(std::move(entry));
     }
+    sheetParsed_ = true;
     AssignTranslations();
     // The player may have picked a language while the sheet was parsed: show the one saved now.
     currentLanguage = SavedLanguage();

@@ -62,6 +62,8 @@ public:
     void AssignTranslations();
     /// Shows every localised text and picture of the loaded scenes in `language`.
     void LocalizeAll(CurrentLanguage language);
+    /// True once a sheet has been parsed and its rows are in `s` (once per run).
+    bool sheetParsed() const { return sheetParsed_; }
     /// Handler of the active-scene-changed event.
     void ChangedActiveScene(const engine::SceneInfo& current, const engine::SceneInfo& next);
 
@@ -74,6 +76,7 @@ private:
     static inline engine::Ref<Localization> instance_;
     std::unordered_map<std::string, std::size_t> rowIndex_; ///< key -> first row of `s` with it
     int sceneListener_ = 0;
+    bool sheetParsed_ = false;
 };
 
 } // namespace game
