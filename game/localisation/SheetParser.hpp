@@ -11,9 +11,9 @@ namespace game {
 /// Reads the CSV body of the translation sheet one character at a time, the way the sheet
 /// export is written: a line feed outside quotes ends a row, and so does a carriage return with
 /// the line feed after it (any other carriage return is an ordinary character), a comma outside
-/// quotes ends a cell, each double quote flips the inside-quotes
-/// state, and a cell that held a quote anywhere loses its first and last characters. Text after
-/// the last line feed is never filed. The parse is spread over frames: ReadRows stops after
+/// quotes ends a cell, each double quote flips the inside-quotes state, and a cell that held a
+/// quote anywhere loses its first and last characters. Text after the last line feed is never
+/// filed. The parse is spread over frames: ReadRows stops after
 /// every 16 rows so the caller can wait for the end of the frame.
 class SheetParser {
 public:
