@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace app {
 
@@ -57,6 +58,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             double s = 0;
             if (!ParseDouble(v, s) || s < 0) {
                 result.error = "--seconds needs a number of seconds, not '" + v + "'";
+                return result;
+            }
+            if (s > MaxRunSeconds) {
+                result.error = "--seconds " + v + " is longer than a day (at most " +
+                               std::to_string(static_cast<long>(MaxRunSeconds)) + " s)";
                 return result;
             }
             o.seconds = s;

@@ -46,11 +46,11 @@ inline constexpr float PlaytestReachMetres = 1.5f;
 inline constexpr float PlaytestAimToleranceDeg = 0.5f;
 
 /// Runs the script file: 0 when every line held; 1 after writing "line N: reason" to `out`
-/// for the first line that failed (a malformed line or unknown command included); 2 when the
-/// file cannot be read.
+/// for the first line that failed (a malformed line or unknown command included); 2, with one
+/// line to `out`, when the file cannot be read, is a folder, is empty or holds no command.
 int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out);
 
-/// Runs a script given as text, with the same results as RunPlaytest.
+/// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no command).
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out);
 
 } // namespace app

@@ -20,6 +20,8 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(ok.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*ok.options.seconds, 2.5);
     EXPECT_EQ(*ok.options.seed, 7u);
+    auto day = app::ParseCommandLine({"--seconds", "86400"});
+    EXPECT_TRUE(day.ok()) << "a whole day is still allowed: " << day.error;
 
     const struct {
         std::vector<std::string> args;
@@ -29,6 +31,10 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
         {{"--seconds"}, "option --seconds needs a value"},
         {{"--seconds", "soon"}, "--seconds needs a number of seconds, not 'soon'"},
         {{"--seconds", "-1"}, "--seconds needs a number of seconds, not '-1'"},
+        {{"--seconds", "inf"}, "--seconds needs a number of seconds, not 'inf'"},
+        {{"--seconds", "nan"}, "--seconds needs a number of seconds, not 'nan'"},
+        {{"--seconds", "1e300"}, "--seconds 1e300 is longer than a day (at most 86400 s)"},
+        {{"--seconds", "86400.01"}, "--seconds 86400.01 is longer than a day (at most 86400 s)"},
         {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
         {{"--fresh"}, "--fresh empties a save, so it needs --data-dir"},
     };
