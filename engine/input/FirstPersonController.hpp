@@ -34,7 +34,7 @@ public:
     static constexpr std::string_view RotatingTutorialKey = "RotatingTutorial";
     static constexpr std::string_view MouseSensitivityKey = "MouseSensitivity";
     /// Factors of "MouseSensitivity" the look accepts; another stored value looks at 1.
-    static constexpr SaneRange<float> MouseSensitivityRange{0.01f, 10.0f};
+    static constexpr SaneRange<float> MouseSensitivityRange{0.0f, 10.0f};
     static constexpr float HintHideDelaySec = 2.0f;
 
     bool canMove = true;

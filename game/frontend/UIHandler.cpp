@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Sprite.hpp"
 #include "engine/input/FirstPersonController.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -37,7 +38,7 @@ void AddCash(float amount) {
 }
 
 void AddLight(int amount) {
-    engine::Prefs::SetInt(SharedPref::Light, engine::Prefs::GetInt(SharedPref::Light, 50) + amount);
+    engine::Prefs::SetInt(SharedPref::Light, engine::math::SaturatingAdd(engine::Prefs::GetInt(SharedPref::Light, 50), amount));
 }
 
 void SetTexts(const std::vector<engine::Ref<engine::Text>>& labels, const std::string& text) {
