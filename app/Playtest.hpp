@@ -25,6 +25,8 @@
 // `text PATH "TEXT"` (a label, input field or world text on the object, else a label below
 // it), `log "TEXT"` (a line with exactly this text was logged since the script started).
 //
+// Every duration (SECONDS) is a finite number from 0 to 86400, a day.
+//
 // PATH is object names joined by '/' from a root object of any loaded scene, inactive objects
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
 // a quote and \\ a backslash. `#` at the start of a word begins a comment, except in the text
