@@ -5,6 +5,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/core/StopRequest.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/HttpClient.hpp"
@@ -19,7 +20,6 @@
 #define SUPERMARKET_HAS_PLAYTEST 1
 #endif
 
-#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <system_error>
@@ -28,8 +28,6 @@
 namespace app {
 
 namespace {
-
-std::atomic<bool> g_stopRequested{false};
 
 /// Moves the save file (and its WAL companions) aside so the game starts empty.
 bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
@@ -62,7 +60,7 @@ void WaitForDownloads(engine::HttpClient& http, std::chrono::milliseconds limit)
 
 } // namespace
 
-void RequestStop() { g_stopRequested = true; }
+void RequestStop() { engine::StopRequest::Raise(); }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
@@ -125,7 +123,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
         engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {
             engine::Prefs::Commit();
-            if (g_stopRequested) engine.RequestQuit();
+            if (engine::StopRequest::Raised()) engine.RequestQuit();
         });
         game::RegisterScenes();
         engine::SceneManager::LoadScene(game::ConsentScene);

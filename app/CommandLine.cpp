@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace app {
 
@@ -59,6 +60,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 result.error = "--seconds needs a number of seconds, not '" + v + "'";
                 return result;
             }
+            if (s > MaxRunSeconds) {
+                result.error = "--seconds " + v + " is longer than a day (at most " +
+                               std::to_string(static_cast<long>(MaxRunSeconds)) + " s)";
+                return result;
+            }
             o.seconds = s;
         } else if (arg == "--seed") {
             if (!value(v)) return result;
@@ -80,7 +86,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: supermarket [options]\n"
            "  --headless           run without a window on the deterministic clock\n"
-           "  --seconds S          run S seconds, then save and exit (headless default 10)\n"
+           "  --seconds S          run S seconds (at most 86400), then save and exit (headless default 10)\n"
            "  --data-dir DIR       keep saved data in DIR instead of the per-user folder\n"
            "  --fresh              start from an empty save in --data-dir (the old one is moved aside)\n"
            "  --dump-save          print every stored key as key<TAB>type<TAB>value and exit\n"

@@ -8,6 +8,9 @@
 
 namespace app {
 
+/// The longest run --seconds asks for, and the longest wait of a playtest line: a day.
+inline constexpr double MaxRunSeconds = 86400.0;
+
 /// What the command line asked for.
 struct Options {
     bool headless = false;

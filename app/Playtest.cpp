@@ -1,5 +1,7 @@
 #include "app/Playtest.hpp"
 
+#include "app/CommandLine.hpp"
+
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -28,6 +30,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,10 @@ std::optional<T> ParseNumber(std::string_view text) {
 double ParseSeconds(std::string_view text) {
     const auto seconds = ParseNumber<double>(text);
     if (!seconds || *seconds < 0.0) Fail("'" + std::string(text) + "' is not a number of seconds");
+    // A script that waits longer than this never ends in practice.
+    if (*seconds > MaxRunSeconds)
+        Fail("'" + std::string(text) + "' s is longer than a day (at most " +
+             std::to_string(static_cast<long>(MaxRunSeconds)) + " s)");
     return *seconds;
 }
 
@@ -829,7 +836,26 @@ Verdict Driver::Evaluate(const Condition& c) {
 
 } // namespace
 
+namespace {
+
+bool HasCommand(std::string_view script) {
+    for (std::size_t start = 0; start <= script.size();) {
+        const std::size_t newline = script.find('\n', start);
+        if (!Trim(StripComment(script.substr(start, newline - start))).empty()) return true;
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out) {
+    // A script that checks nothing must not pass as if it had.
+    if (!HasCommand(script)) {
+        out << "playtest: the script has no commands\n";
+        return 2;
+    }
     Driver driver(engine);
     int lineNumber = 0;
     int commands = 0;
@@ -857,6 +883,11 @@ int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostr
 }
 
 int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+        out << "playtest: " << script.string() << " is a folder, not a script\n";
+        return 2;
+    }
     std::ifstream file(script, std::ios::binary);
     if (!file) {
         out << "playtest: cannot read " << script.string() << "\n";
@@ -864,6 +895,14 @@ int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (text.str().empty()) {
+        out << "playtest: " << script.string() << " is empty\n";
+        return 2;
+    }
+    if (!HasCommand(text.str())) {
+        out << "playtest: " << script.string() << " has no commands, only blank lines and comments\n";
+        return 2;
+    }
     return RunPlaytestScript(engine, text.str(), out);
 }
 

@@ -25,6 +25,8 @@
 // `text PATH "TEXT"` (a label, input field or world text on the object, else a label below
 // it), `log "TEXT"` (a line with exactly this text was logged since the script started).
 //
+// Every duration (SECONDS) is a finite number from 0 to 86400, a day.
+//
 // PATH is object names joined by '/' from a root object of any loaded scene, inactive objects
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
 // a quote and \\ a backslash. `#` at the start of a word begins a comment, except in the text
@@ -46,11 +48,11 @@ inline constexpr float PlaytestReachMetres = 1.5f;
 inline constexpr float PlaytestAimToleranceDeg = 0.5f;
 
 /// Runs the script file: 0 when every line held; 1 after writing "line N: reason" to `out`
-/// for the first line that failed (a malformed line or unknown command included); 2 when the
-/// file cannot be read.
+/// for the first line that failed (a malformed line or unknown command included); 2, with one
+/// line to `out`, when the file cannot be read, is a folder, is empty or holds no command.
 int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out);
 
-/// Runs a script given as text, with the same results as RunPlaytest.
+/// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no command).
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out);
 
 } // namespace app

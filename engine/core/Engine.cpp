@@ -1,6 +1,7 @@
 #include "engine/core/Engine.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -680,6 +681,8 @@ void Engine::UnloadScene(Scene* scene) {
 }
 
 void Engine::ProcessSceneRequests() {
+    // A program asked to stop loads nothing more: it quits at the end of this frame.
+    if (StopRequest::Raised()) return;
     while (!sceneRequests_.empty()) {
         SceneRequest& request = sceneRequests_.front();
         if (!request.prepared) {

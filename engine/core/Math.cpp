@@ -68,6 +68,20 @@ float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float InverseLerp(float a, float b, float t) { return a == b ? 0.0f : Clamp01((t - a) / (b - a)); }
 
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t TruncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    // Compared as doubles: INT32_MAX is not a float, and a cast of anything past it is undefined.
+    const double whole = std::trunc(static_cast<double>(value));
+    if (whole >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (whole <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<std::int32_t>(whole);
+}
+
 float DeltaAngle(float current, float target) {
     float delta = std::fmod(target - current, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;

@@ -7,6 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdint>
+
 namespace engine {
 
 using Vector2 = glm::vec2;
@@ -40,6 +42,11 @@ float Lerp(float a, float b, float t);
 float InverseLerp(float a, float b, float t);
 /// Shortest signed difference between two angles in degrees.
 float DeltaAngle(float current, float target);
+
+/// a + b, held at the 32-bit limits instead of overflowing.
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
+/// `value` truncated toward zero (12.99 gives 12), held at the 32-bit limits; NaN gives 0.
+std::int32_t TruncateToInt(float value);
 
 } // namespace math
 } // namespace engine

@@ -50,7 +50,7 @@ Vector2 FirstPersonController::ReadMoveInput() const {
 }
 
 Vector2 FirstPersonController::LookDegreesPerPixel() const {
-    const float factor = Prefs::GetFloat(MouseSensitivityKey, 1.0f);
+    const float factor = MouseSensitivityRange.Read(MouseSensitivityKey, 1.0f);
     return {sensitivityX * factor, sensitivityY * factor};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/GameObject.hpp"
+#include "engine/platform/SaneRange.hpp"
 
 #include <string_view>
 
@@ -32,6 +33,8 @@ public:
     static constexpr std::string_view MovingTutorialKey = "MovingTutorial";
     static constexpr std::string_view RotatingTutorialKey = "RotatingTutorial";
     static constexpr std::string_view MouseSensitivityKey = "MouseSensitivity";
+    /// Factors of "MouseSensitivity" the look accepts; another stored value looks at 1.
+    static constexpr SaneRange<float> MouseSensitivityRange{0.0f, 10.0f};
     static constexpr float HintHideDelaySec = 2.0f;
 
     bool canMove = true;

@@ -1,5 +1,7 @@
 #include "engine/platform/Prefs.hpp"
 
+#include "engine/platform/SaneRange.hpp"
+
 namespace engine {
 namespace {
 
@@ -12,7 +14,10 @@ KeyValueStore* current = nullptr;
 
 } // namespace
 
-void Prefs::Use(KeyValueStore* store) { current = store; }
+void Prefs::Use(KeyValueStore* store) {
+    current = store;
+    detail::ForgetReportedValues(); // another store's bad values are news again
+}
 
 KeyValueStore& Prefs::Store() { return current ? *current : MemoryStore(); }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 
 namespace game {
@@ -61,7 +62,7 @@ void CardPaymentCheckout::ResetAll() { SetUI(total); }
 
 void CardPaymentCheckout::CompletePayment() {
     // The typed amount is never compared with the total: the total is what is credited.
-    engine::Prefs::SetFloat(SharedPref::Cash, engine::Prefs::GetFloat(SharedPref::Cash, 100.0f) + total);
+    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
     gameObject()->SetActive(false);
     if (checkoutHandler) checkoutHandler->CompleteCheckout(total);
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "game/frontend/SoundData.hpp"
@@ -76,7 +77,7 @@ void CashPaymentCheckout::CompletePayment() {
     Play(SoundName::CheckOut);
     gameObject()->SetActive(false);
     if (checkoutHandler) checkoutHandler->CompleteCheckout(total);
-    engine::Prefs::SetFloat(SharedPref::Cash, engine::Prefs::GetFloat(SharedPref::Cash, 100.0f) + total);
+    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
 }
 
 } // namespace game

@@ -19,6 +19,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/core/MoneyFormat.hpp"
 #include "game/core/Product.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/customers/AsyncWaiter.hpp"
 #include "game/customers/Customer.hpp"
@@ -203,7 +204,7 @@ engine::Task CheckoutHandler::AutoServeRoutine() {
     Play(SoundName::CheckOut);
     const float total = totalPayableAmount;
     CompleteCheckout(total);
-    engine::Prefs::SetFloat(SharedPref::Cash, engine::Prefs::GetFloat(SharedPref::Cash, 100.0f) + total);
+    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
 }
 
 bool CheckoutHandler::BillItem(Product& product) {
@@ -327,7 +328,7 @@ void CheckoutHandler::CompleteCheckout(float total) {
     }
 
     if (parti) parti->Play();
-    if (XPManager* xp = XPManager::Instance()) xp->GainXP(static_cast<int>(total));
+    if (XPManager* xp = XPManager::Instance()) xp->GainXP(engine::math::TruncateToInt(total));
 
     const bool queueEmpty = std::all_of(customerPositions.begin(), customerPositions.end(),
                                         [](const CustomerPosition& slot) { return !slot.customer; });

@@ -2,9 +2,11 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/core/StopRequest.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/SaneRange.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -77,10 +79,18 @@ const std::vector<engine::Ref<Customer>>& GameManager::allCustomer() {
 
 void GameManager::Awake() {
     if (engine::Prefs::HasKey(SharedPref::shelfCount)) {
-        AditionalShelfCount = engine::Prefs::GetInt(SharedPref::shelfCount);
+        // An edited save could ask for millions of units: more than the floor holds is never rebuilt.
+        const engine::SaneRange<std::int32_t> room{0, std::max(maxAditionalShelfCount, 0)};
+        const std::int32_t saved = engine::Prefs::GetInt(SharedPref::shelfCount);
+        AditionalShelfCount = room.Check(SharedPref::shelfCount, saved, std::clamp(saved, room.lowest, room.highest));
         for (int i = 0; i < AditionalShelfCount; ++i) {
             if (!ShelfTemplate) {
                 engine::Log::Error("GameManager: no shelf template to rebuild the added shelf units from");
+                break;
+            }
+            if (engine::StopRequest::Raised()) {
+                engine::Log::Warning("GameManager: stopping, so only " + std::to_string(i) + " of " +
+                                     std::to_string(AditionalShelfCount) + " added shelf units were rebuilt");
                 break;
             }
             engine::GameObject* copy = engine::Instantiate(ShelfTemplate.get());

@@ -37,15 +37,17 @@ public:
     engine::Ref<engine::GameObject> shopLight;        ///< the store's lights (day cycle)
     engine::Ref<engine::GameObject> nextdayPanel;     ///< only used by scene wiring
     engine::Ref<engine::GameObject> nextDayBtn;       ///< shown by the counter and the day cycle
+    std::int32_t maxAditionalShelfCount = 0;          ///< added units the store has room for (from its layout)
 
     FIELDS(checkoutHandler, shelfParentHandlers, openSign, closeSign, leaveCheckoutBtn, customer,
            AditionalShelfCount, ShelfTemplate, enterName, shopName, enterShopName, shopLight, nextdayPanel,
-           nextDayBtn)
+           nextDayBtn, maxAditionalShelfCount)
 
     /// The `customer` list of the scene's instance (empty when there is none).
     static const std::vector<engine::Ref<Customer>>& allCustomer();
 
-    /// Scene start: rebuilds "shelfCount" added units, hides the MRec, shows the shop name, listens to `enterName`.
+    /// Scene start: rebuilds "shelfCount" added units (at most maxAditionalShelfCount; a stop request
+    /// cuts the rebuild short), hides the MRec, shows the shop name, listens to `enterName`.
     void Awake() override;
     /// Starts Star().
     void Start() override;

@@ -4,6 +4,7 @@
 #include "engine/audio/Synth.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPrefs.hpp"
 #include "game/frontend/SoundData.hpp"
 
@@ -36,7 +37,7 @@ void SoundManager::PlayBG(SoundName name) {
         source->loop = entry.loop;
         source->playOnAwake = false;
         source->clip = entry.clip;
-        const float level = engine::Prefs::GetFloat(SharedPrefs::MusicLevel, 1.0f);
+        const float level = SavedRanges::Volume.Read(SharedPrefs::MusicLevel, 1.0f);
         engine::Log::Error(ShortestText(level));
         source->SetVolume(level);
         source->Play();
@@ -58,7 +59,7 @@ void SoundManager::PlaySound(SoundName name, engine::GameObject* targetObj) {
             source->loop = entry.loop;
             source->playOnAwake = false;
             source->clip = entry.clip;
-            source->SetVolume(engine::Prefs::GetFloat(SharedPrefs::SoundLevel, 1.0f));
+            source->SetVolume(SavedRanges::Volume.Read(SharedPrefs::SoundLevel, 1.0f));
             source->Play();
             played = true;
         }

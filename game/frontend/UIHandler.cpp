@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Sprite.hpp"
 #include "engine/input/FirstPersonController.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -11,6 +12,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/core/SharedPrefs.hpp"
 #include "game/frontend/LoadingScript.hpp"
@@ -32,11 +34,11 @@ void LogClick(const char* event) { engine::Analytics::LogEvent(event, EventParam
 
 // The rewards touch only the store, so a reward that arrives after the HUD is gone still counts.
 void AddCash(float amount) {
-    engine::Prefs::SetFloat(SharedPref::Cash, engine::Prefs::GetFloat(SharedPref::Cash, 100.0f) + amount);
+    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + amount);
 }
 
 void AddLight(int amount) {
-    engine::Prefs::SetInt(SharedPref::Light, engine::Prefs::GetInt(SharedPref::Light, 50) + amount);
+    engine::Prefs::SetInt(SharedPref::Light, engine::math::SaturatingAdd(engine::Prefs::GetInt(SharedPref::Light, 50), amount));
 }
 
 void SetTexts(const std::vector<engine::Ref<engine::Text>>& labels, const std::string& text) {
@@ -105,7 +107,7 @@ void UIHandler::DisableInteractBtn() {
 
 void UIHandler::ShowToggle(engine::Image* toggle, const char* levelKey) const {
     if (!toggle) return;
-    toggle->sprite = engine::Prefs::GetFloat(levelKey, 1.0f) == 1.0f ? on : off;
+    toggle->sprite = SavedRanges::Volume.Read(levelKey, 1.0f) == 1.0f ? on : off;
 }
 
 void UIHandler::Start() {
@@ -115,21 +117,21 @@ void UIHandler::Start() {
     engine::Ref<UIHandler> self(this);
     if (engine::Button* button = musicBtn.get()) {
         button->onClick.AddListener([self] {
-            const float level = engine::Prefs::GetFloat(SharedPrefs::MusicLevel, 1.0f);
+            const float level = SavedRanges::Volume.Read(SharedPrefs::MusicLevel, 1.0f);
             SoundManager::Instance()->SetMusicLevel(level > 0.0f ? 0.0f : 1.0f);
             if (UIHandler* hud = self.get()) hud->ShowToggle(hud->musicToggle.get(), SharedPrefs::MusicLevel);
         });
     }
     if (engine::Button* button = soundBtn.get()) {
         button->onClick.AddListener([self] {
-            const float level = engine::Prefs::GetFloat(SharedPrefs::SoundLevel, 1.0f);
+            const float level = SavedRanges::Volume.Read(SharedPrefs::SoundLevel, 1.0f);
             SoundManager::Instance()->SetSoundLevel(level > 0.0f ? 0.0f : 1.0f);
             if (UIHandler* hud = self.get()) hud->ShowToggle(hud->soundToggle.get(), SharedPrefs::SoundLevel);
         });
     }
 
-    if (engine::Slider* slider = music.get()) slider->SetValue(engine::Prefs::GetFloat(SharedPrefs::MusicLevel, 1.0f));
-    if (engine::Slider* slider = sound.get()) slider->SetValue(engine::Prefs::GetFloat(SharedPrefs::SoundLevel, 1.0f));
+    if (engine::Slider* slider = music.get()) slider->SetValue(SavedRanges::Volume.Read(SharedPrefs::MusicLevel, 1.0f));
+    if (engine::Slider* slider = sound.get()) slider->SetValue(SavedRanges::Volume.Read(SharedPrefs::SoundLevel, 1.0f));
     if (engine::Slider* slider = music.get())
         slider->onValueChanged.AddListener([self](float) {
             if (UIHandler* hud = self.get()) hud->SetMusic(hud->music.get());
@@ -140,7 +142,8 @@ void UIHandler::Start() {
         });
 
     if (engine::Slider* slider = rotationS.get()) {
-        slider->SetValue(engine::Prefs::GetFloat(engine::FirstPersonController::MouseSensitivityKey, 1.0f));
+        slider->SetValue(engine::FirstPersonController::MouseSensitivityRange.Read(
+            engine::FirstPersonController::MouseSensitivityKey, 1.0f));
         slider->onValueChanged.AddListener([](float value) {
             engine::Prefs::SetFloat(engine::FirstPersonController::MouseSensitivityKey, value);
         });
@@ -148,7 +151,7 @@ void UIHandler::Start() {
 }
 
 void UIHandler::Update() {
-    SetTexts(cashTxt, MoneyFormat::Format(engine::Prefs::GetFloat(SharedPref::Cash, 100.0f), "#.00"));
+    SetTexts(cashTxt, MoneyFormat::Format(SavedRanges::Cash.Read(SharedPref::Cash, 100.0f), "#.00"));
     SetTexts(lightTxt, std::to_string(engine::Prefs::GetInt(SharedPref::Light, 50)));
     SetTexts(boosterTxt, std::to_string(engine::Prefs::GetInt(SharedPref::BoosterAmount, 3)));
 }

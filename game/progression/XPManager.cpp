@@ -1,6 +1,7 @@
 #include "game/progression/XPManager.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Image.hpp"
@@ -41,7 +42,8 @@ void XPManager::Start() {
 }
 
 void XPManager::GainXP(int xp) {
-    currentXP += xp;
+    // An edited save can put the XP next to the int limit; it stops there.
+    currentXP = engine::math::SaturatingAdd(currentXP, xp);
     RecomputeLevel();
     RefreshHUD();
     Save();
@@ -62,9 +64,11 @@ void XPManager::RefreshHUD() {
     const bool maxed = currentLevel < 0 || level >= StoreLevels.size() || level + 1 >= XPThresholds.size();
     float fill = 1.0f;
     if (!maxed) {
-        const int span = XPThresholds[level + 1] - XPThresholds[level];
+        // In 64 bits: XP and thresholds from a save can be far apart.
+        const std::int64_t span = std::int64_t{XPThresholds[level + 1]} - XPThresholds[level];
+        const std::int64_t into = std::int64_t{currentXP} - XPThresholds[level];
         // Equal thresholds would divide by zero: such a level counts as full.
-        fill = span > 0 ? static_cast<float>(currentXP - XPThresholds[level]) / static_cast<float>(span) : 1.0f;
+        fill = span > 0 ? static_cast<float>(into) / static_cast<float>(span) : 1.0f;
     }
     if (auto* bar = progressBar.get()) bar->SetFillAmount(fill);
     if (auto* caption = progressText.get())

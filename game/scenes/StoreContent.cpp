@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -234,6 +235,14 @@ StoreLayout LoadStoreLayout(const std::string& folder) {
     Read(customers, "speed", layout.customerSpeed);
     FillGaps(layout);
     return layout;
+}
+
+int AddedShelfUnitRoom(const StoreLayout& layout) {
+    const double floor = static_cast<double>(layout.width) * layout.depth;
+    const double perUnit = static_cast<double>(layout.unitWidth) * (layout.unitDepth + layout.standDistance);
+    if (!(floor > 0.0) || !(perUnit > 0.0)) return 0;
+    const double units = std::floor(floor / perUnit) - static_cast<double>(layout.shelfUnits.size());
+    return static_cast<int>(std::clamp(units, 0.0, 1.0e6));
 }
 
 } // namespace game

@@ -84,6 +84,10 @@ struct StoreLayout {
     float customerSpeed = 2.0f;
 };
 
+/// How many shelf units the player can add: the floor's area over what one unit takes with the
+/// aisle its shoppers stand in, less the store's own units; never below 0.
+int AddedShelfUnitRoom(const StoreLayout& layout);
+
 /// The content folder: the loaded settings' folder, else the one the game was built with.
 std::string ContentFolder();
 

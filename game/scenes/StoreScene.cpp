@@ -769,6 +769,7 @@ void BuildManagers(Store& store) {
     manager->leaveCheckoutBtn = hud.leaveCheckout->gameObject();
     for (Customer* c : store.customers) manager->customer.push_back(c);
     manager->ShelfTemplate = store.shelfTemplate;
+    manager->maxAditionalShelfCount = AddedShelfUnitRoom(store.layout);
     manager->enterName = hud.shopNameInput;
     manager->shopName = store.shopName;
     manager->enterShopName.push_back(hud.shopNamePanel);

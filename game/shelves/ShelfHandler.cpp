@@ -20,6 +20,7 @@
 #include "game/core/MoneyFormat.hpp"
 #include "game/core/Product.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/customers/Customer.hpp"
 #include "game/delivery/DeliveryBox.hpp"
@@ -102,6 +103,10 @@ void ShelfHandler::Start() {
         shelf.currentItemIndex = slots;
     }
     shelf.currentItemIndex = std::max(shelf.currentItemIndex, 0);
+    SavedRanges::CheckProduct(key + ".product", shelf.product);
+    // A bad price sells at what a fresh fill from a box would ask.
+    shelf.currentItemPrice =
+        SavedRanges::Price.Check(key + ".currentItemPrice", shelf.currentItemPrice, shelf.product.myItemPrice);
 
     shelf.objectT.clear();
     for (int index = 0; index < shelf.currentItemIndex; ++index) {

@@ -2,9 +2,11 @@
 #include "app/CommandLine.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/KeyValueStore.hpp"
+#include "game/scenes/StoreContent.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,8 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(ok.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*ok.options.seconds, 2.5);
     EXPECT_EQ(*ok.options.seed, 7u);
+    auto day = app::ParseCommandLine({"--seconds", "86400"});
+    EXPECT_TRUE(day.ok()) << "a whole day is still allowed: " << day.error;
 
     const struct {
         std::vector<std::string> args;
@@ -29,6 +33,10 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
         {{"--seconds"}, "option --seconds needs a value"},
         {{"--seconds", "soon"}, "--seconds needs a number of seconds, not 'soon'"},
         {{"--seconds", "-1"}, "--seconds needs a number of seconds, not '-1'"},
+        {{"--seconds", "inf"}, "--seconds needs a number of seconds, not 'inf'"},
+        {{"--seconds", "nan"}, "--seconds needs a number of seconds, not 'nan'"},
+        {{"--seconds", "1e300"}, "--seconds 1e300 is longer than a day (at most 86400 s)"},
+        {{"--seconds", "86400.01"}, "--seconds 86400.01 is longer than a day (at most 86400 s)"},
         {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
         {{"--fresh"}, "--fresh empties a save, so it needs --data-dir"},
     };
@@ -88,6 +96,38 @@ TEST_F(AppRun, AnUnusableDataFolderIsOneLineAndExitCodeTwo) {
     const std::string message = err.str();
     EXPECT_TRUE(message.starts_with("supermarket: ")) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(AppRun, APlaytestThatIsAFolderOrEmptyIsOneLineAndExitCodeTwo) {
+    const fs::path empty = dir / "empty.play";
+    std::ofstream(empty).flush();
+    for (const fs::path& script : {dir, empty}) {
+        EXPECT_EQ(Run({"--headless", "--data-dir", (dir / "data").string(), "--playtest", script.string()}), 2)
+            << script;
+        const std::string message = err.str();
+        EXPECT_TRUE(message.starts_with("playtest: " + script.string() + " is ")) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+TEST_F(AppRun, AnAbsurdSavedShelfCountStartsTheStoreWithWhatItHasRoomFor) {
+    {
+        auto store = engine::KeyValueStore::Open(engine::DataFolder::SaveFile(dir));
+        ASSERT_TRUE(store.ok());
+        store.store->SetInt("shelfCount", 2147483647);
+        ASSERT_TRUE(store.store->Flush());
+    }
+    const int room = game::AddedShelfUnitRoom(game::LoadStoreLayout());
+    ASSERT_GT(room, 0);
+    const fs::path script = dir / "store.play";
+    std::ofstream(script) << "load 3\nwait 0.5\n"
+                          << "expect log \"Saved value \\\"shelfCount\\\" = 2147483647 is outside [0, " << room
+                          << "]; using " << room << " instead.\"\n";
+    EXPECT_EQ(Run({"--headless", "--data-dir", dir.string(), "--playtest", script.string()}), 0) << err.str();
+
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--dump-save"}), 0);
+    EXPECT_NE(("\n" + out.str()).find("\nshelfCount\tint\t2147483647\n"), std::string::npos)
+        << "the saved count is not rewritten: " << out.str();
 }
 
 } // namespace

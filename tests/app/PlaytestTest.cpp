@@ -293,6 +293,16 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"until active Box false", "line 1: until needs CONDITION within SECONDS\n"},
         {"press Nowhere/Button", "line 1: no object at Nowhere/Button\n"},
         {"aim Box now", "line 1: unexpected 'now' at the end of the line\n"},
+        // Durations that would never end, or are not durations at all.
+        {"wait 1e300", "line 1: '1e300' s is longer than a day (at most 86400 s)\n"},
+        {"wait 86400.5", "line 1: '86400.5' s is longer than a day (at most 86400 s)\n"},
+        {"wait inf", "line 1: 'inf' is not a number of seconds\n"},
+        {"wait nan", "line 1: 'nan' is not a number of seconds\n"},
+        {"hold HUD/Hide 1e9", "line 1: '1e9' s is longer than a day (at most 86400 s)\n"},
+        {"hold HUD/Hide -2", "line 1: '-2' is not a number of seconds\n"},
+        {"key W 90000", "line 1: '90000' s is longer than a day (at most 86400 s)\n"},
+        {"until active Box false within 1e300", "line 1: '1e300' s is longer than a day (at most 86400 s)\n"},
+        {"until active Box false within -1", "line 1: '-1' is not a number of seconds\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.line);
@@ -353,6 +363,33 @@ TEST_F(Playtest, RunsAScriptFileAndRefusesOneItCannotRead) {
     std::ostringstream missing;
     EXPECT_EQ(app::RunPlaytest(engine, file, missing), 2);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+}
+
+TEST_F(Playtest, AScriptThatChecksNothingIsRefusedNotPassed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "playtest-test-folder";
+    fs::create_directories(folder);
+    const fs::path empty = folder / "empty.play";
+    const fs::path comments = folder / "comments.play";
+    std::ofstream(empty).flush();
+    std::ofstream(comments) << "# only a note\n\n   \t\n# another\n";
+
+    const struct {
+        fs::path script;
+        std::string output;
+    } cases[] = {
+        {folder, "playtest: " + folder.string() + " is a folder, not a script\n"},
+        {empty, "playtest: " + empty.string() + " is empty\n"},
+        {comments, "playtest: " + comments.string() + " has no commands, only blank lines and comments\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(app::RunPlaytest(engine, c.script, out), 2) << c.script;
+        EXPECT_EQ(out.str(), c.output);
+    }
+    EXPECT_EQ(Run("\n# nothing\n").code, 2);
+    EXPECT_EQ(Run("").output, "playtest: the script has no commands\n");
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,18 @@ protected:
     Engine engine;
     LogCapture log;
 };
+
+TEST_F(Scenes, AProgramAskedToStopBuildsNoMoreScenes) {
+    SceneManager::LoadScene(1);
+    StopRequest::Raise();
+    engine.Frame();
+    engine.Frame();
+    StopRequest::Clear();
+    EXPECT_TRUE(g_events.empty()) << "a load requested before the stop is not started";
+    EXPECT_EQ(GameObject::Find("Root1"), nullptr);
+    engine.Frame();
+    EXPECT_NE(GameObject::Find("Root1"), nullptr) << "the request itself is kept";
+}
 
 TEST_F(Scenes, SingleLoadReplacesTheSceneAtTheEndOfTheFrame) {
     SceneManager::LoadScene(1);

@@ -1,5 +1,6 @@
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/Joystick.hpp"
@@ -10,6 +11,8 @@
 #include "engine/ui/UiBuilder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace engine;
 
@@ -224,6 +227,27 @@ TEST_F(Player, LookScalesWithEachAxisSensitivityAndTheStoredFactorAndClampsPitch
     EXPECT_NEAR(fpc->pitch(), fpc->minPitch, 1e-3f);
     Drag({0, -4000});
     EXPECT_NEAR(fpc->pitch(), fpc->maxPitch, 1e-3f);
+}
+
+TEST_F(Player, AStoredFactorThatIsNotASaneNumberLooksAtTheDefaultAndKeepsTheViewFinite) {
+    fpc->sensitivityX = 0.2f;
+    fpc->sensitivityY = 0.1f;
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), -2.0f, 1e30f};
+    for (const float stored : bad) {
+        LogCapture log;
+        Prefs::SetFloat("MouseSensitivity", stored);
+        fpc->transform()->SetLocalRotation(Quaternion{1, 0, 0, 0});
+        fpc->camera()->transform()->SetLocalRotation(Quaternion{1, 0, 0, 0});
+        Drag({100, -60});
+        Drag({10, 0});
+        EXPECT_NEAR(fpc->yaw(), 110 * 0.2f, 1e-3f) << stored;
+        EXPECT_NEAR(fpc->pitch(), 60 * 0.1f, 1e-3f) << stored;
+        EXPECT_TRUE(log.ContainsFragment("Saved value \"MouseSensitivity\"", LogLevel::Error)) << stored;
+        std::size_t errors = 0;
+        for (const auto& line : log.lines()) errors += line.level == LogLevel::Error;
+        EXPECT_EQ(errors, 1u) << "one line, not one a frame";
+    }
 }
 
 TEST_F(Player, MouseLooksWhileTheRightButtonIsHeldOffTheUiOrTheCursorIsLocked) {

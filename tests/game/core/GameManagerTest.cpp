@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/InputField.hpp"
@@ -16,6 +17,8 @@
 #include "game/shelves/ShelfParentHandler.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace engine;
 using namespace game;
@@ -36,14 +39,18 @@ protected:
     InputField* nameField = GameObject::Create("NameField")->AddComponent<InputField>();
     WorldText* board = GameObject::Create("Board")->AddComponent<WorldText>();
 
+    int room = 10; ///< added units the store has room for
+
     void SetUp() override { templates->SetActive(false); }
 
-    GameManager* Build(int sceneUnits) {
+    GameManager* Build(int sceneUnits, const std::function<void(GameObject*)>& dressTemplate = {}) {
         GameObject* unitTemplate = GameObject::Create("ShelfUnit", templates->transform());
         GameObject::Create("Rack", unitTemplate->transform())->AddComponent<ShelfParentHandler>();
+        if (dressTemplate) dressTemplate(unitTemplate);
         DeferLifecycle hold;
         manager = GameObject::Create("GameManager")->AddComponent<GameManager>();
         manager->ShelfTemplate = unitTemplate;
+        manager->maxAditionalShelfCount = room;
         for (int i = 0; i < sceneUnits; ++i)
             manager->shelfParentHandlers.push_back(
                 GameObject::Create("Shelf" + std::to_string(i + 1))->AddComponent<ShelfParentHandler>());
@@ -68,6 +75,57 @@ TEST_F(GameManagerFixture, AddedUnitsAreRebuiltWithStableNumberedNames) {
     manager->AditionalShelfCount = 3;
     manager->ssave();
     EXPECT_EQ(Prefs::GetInt("shelfCount"), 3);
+}
+
+TEST_F(GameManagerFixture, ASavedUnitCountBeyondTheStoresRoomRebuildsOnlyWhatFits) {
+    const struct {
+        std::int32_t saved;
+        int rebuilt;
+        const char* error; ///< null: none
+    } cases[] = {
+        {0, 0, nullptr},
+        {10, 10, nullptr},
+        {11, 10, "Saved value \"shelfCount\" = 11 is outside [0, 10]; using 10 instead."},
+        {2147483647, 10, "Saved value \"shelfCount\" = 2147483647 is outside [0, 10]; using 10 instead."},
+        {-3, 0, "Saved value \"shelfCount\" = -3 is outside [0, 10]; using 0 instead."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ScopedPrefs fresh;
+        LogCapture lines;
+        Prefs::SetInt("shelfCount", c.saved);
+        Build(5);
+        EXPECT_EQ(manager->shelfParentHandlers.size(), 5u + c.rebuilt);
+        EXPECT_EQ(manager->AditionalShelfCount, c.rebuilt);
+        if (c.error)
+            EXPECT_EQ(lines.Count(c.error), 1u);
+        else
+            EXPECT_FALSE(lines.ContainsFragment("shelfCount", LogLevel::Error));
+        EXPECT_EQ(Prefs::GetInt("shelfCount"), c.saved) << "the saved count is left for the player's next placement";
+        Destroy(manager->gameObject());
+        engine.Frame();
+    }
+}
+
+/// Raises a stop request when the n-th copy of its unit wakes.
+class StopOnCopy : public Component {
+public:
+    static inline int copies = 0;
+    static inline int stopAt = 0;
+    void Awake() override {
+        if (++copies == stopAt) StopRequest::Raise();
+    }
+};
+
+TEST_F(GameManagerFixture, AStopRequestCutsTheRebuildShort) {
+    StopOnCopy::copies = 0;
+    StopOnCopy::stopAt = 3;
+    Prefs::SetInt("shelfCount", 10);
+    Build(1, [](GameObject* unit) { unit->AddComponent<StopOnCopy>(); });
+    StopRequest::Clear();
+    EXPECT_EQ(manager->shelfParentHandlers.size(), 1u + 3u);
+    EXPECT_TRUE(log.Contains("GameManager: stopping, so only 3 of 10 added shelf units were rebuilt"));
+    EXPECT_EQ(Prefs::GetInt("shelfCount"), 10) << "units not rebuilt are not forgotten";
 }
 
 TEST_F(GameManagerFixture, ShopNameEntryShowsUntilANameIsSavedInUpperCase) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 #include <memory>
 #include <set>
 
@@ -115,6 +118,17 @@ TEST_F(Sound, SoundLevelAppliesToEffectsStartedAfterwards) {
     manager->PlaySound(SoundName::ThrowBox);
     EXPECT_FLOAT_EQ(before->volume(), 1.0f);
     EXPECT_FLOAT_EQ(EffectAt(1)->volume(), 0.3f);
+}
+
+TEST_F(Sound, ASavedLevelThatIsNotAVolumePlaysAtFullVolume) {
+    Make();
+    engine.Frame();
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), -0.5f, 3.0f};
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        Prefs::SetFloat("SoundLevel", bad[i]);
+        manager->PlaySound(SoundName::ThrowBox);
+        EXPECT_FLOAT_EQ(EffectAt(static_cast<int>(i))->volume(), 1.0f) << bad[i];
+    }
 }
 
 TEST_F(Sound, AGivenTargetKeepsItsSourceAndALoopingEffectStays) {

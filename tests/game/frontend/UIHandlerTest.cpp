@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
 
 using namespace engine;
 using game::UIHandler;
@@ -176,6 +179,33 @@ TEST_F(HUD, RewardsArriveOnlyWhenTheAdPays) {
     ::unsetenv("SUPERMARKET_ADS_FILL");
     EXPECT_EQ(analytics.Count("GetCoin_Button"), 2u);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 0.0f), 130.0f) << "an ad that is not shown gives nothing";
+}
+
+TEST_F(HUD, SavedNumbersThatAreNotSaneShowAndCountAsTheirDefaults) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Prefs::SetFloat("Cash", nan);
+    Prefs::SetFloat("MusicLevel", std::numeric_limits<float>::infinity());
+    Prefs::SetFloat("SoundLevel", 7.0f);
+    Prefs::SetFloat("MouseSensitivity", nan);
+    Prefs::SetInt("Light", std::numeric_limits<std::int32_t>::max() - 3);
+    Make();
+    engine.Frame();
+    engine.Frame();
+    EXPECT_EQ(hud->cashTxt[0]->text, "100.00");
+    EXPECT_FLOAT_EQ(hud->music->value(), 1.0f);
+    EXPECT_FLOAT_EQ(hud->sound->value(), 1.0f);
+    EXPECT_FLOAT_EQ(hud->rotationS->value(), 1.0f);
+    EXPECT_EQ(hud->musicToggle->sprite.get(), onSprite.get());
+    EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+    for (const char* key : {"Cash", "MusicLevel", "SoundLevel", "MouseSensitivity"})
+        EXPECT_TRUE(log.ContainsFragment("Saved value \"" + std::string(key) + "\"", LogLevel::Error)) << key;
+
+    hud->RewardPlayer();
+    engine.RunFor(1.5);
+    hud->RewardLightPlayer();
+    engine.RunFor(1.5);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 130.0f) << "the reward adds to the default";
+    EXPECT_EQ(Prefs::GetInt("Light"), std::numeric_limits<std::int32_t>::max()) << "light stops at the limit";
 }
 
 TEST_F(HUD, ARewardAfterTheHudIsGoneStillCounts) {

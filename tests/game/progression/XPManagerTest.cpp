@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace engine;
 using game::XPManager;
 
@@ -98,6 +100,26 @@ TEST_F(XP, StoredValuesWinAndFaultyTablesNeverDivideByZeroOrReadPastTheEnd) {
     xp->XPThresholds = {0};
     xp->RefreshHUD(); // no next threshold: shown as maxed
     EXPECT_EQ(points->text, "120 XP");
+}
+
+TEST_F(XP, AnEditedSaveNearTheIntLimitsSaturatesInsteadOfWrapping) {
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    Prefs::SetInt("PlayerXP", Max - 10);
+    Make({0, 100, 250}, 5);
+    engine.Frame();
+    xp->GainXP(25);
+    EXPECT_EQ(xp->currentXP, Max);
+    EXPECT_EQ(xp->currentLevel, 2) << "the level keeps following the XP";
+    EXPECT_EQ(Prefs::GetInt("PlayerXP"), Max);
+    xp->GainXP(Max);
+    EXPECT_EQ(xp->currentXP, Max);
+
+    // A saved XP far below its saved level's threshold: the difference does not fit 32 bits,
+    // and wrapped round it would show a full bar.
+    xp->currentXP = std::numeric_limits<std::int32_t>::min();
+    xp->currentLevel = 1;
+    xp->RefreshHUD();
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.0f);
 }
 
 } // namespace

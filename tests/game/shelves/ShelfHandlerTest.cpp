@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,40 @@ TEST_F(Shelves, ARecordOfAProductWithoutTemplateLeavesTheShelfAsTheSceneSetsItUp
     EXPECT_FALSE(rack->shelf.isOccupied);
     EXPECT_TRUE(rack->shelf.objectT.empty());
     EXPECT_EQ(StoredRecord().currentItemIndex, 4) << "the stored record is not touched";
+}
+
+TEST_F(Shelves, ASavedPriceThatIsNotASaneNumberSellsAtTheFillPrice) {
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float price;
+        float productItemPrice;
+        float sells;           ///< what each item then costs
+        const char* errorWhere; ///< the field named in the error line
+    } cases[] = {
+        {NaN, 1.0f, 1.0f, "\"Rack1ShelfDataShelf3.currentItemPrice\" = NaN"},
+        {-4.0f, 1.0f, 1.0f, "\"Rack1ShelfDataShelf3.currentItemPrice\" = -4"},
+        {5e7f, 1.0f, 1.0f, "\"Rack1ShelfDataShelf3.currentItemPrice\" = 5e+07"},
+        // The product's own price is bad too: the catalogue's item price for cheese.
+        {NaN, NaN, 2.0f, "\"Rack1ShelfDataShelf3.product.myItemPrice\" = NaN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errorWhere);
+        log.Clear();
+        Shelf record = Stocked(ProductType::Cheese, "Cheese", 3, c.price);
+        record.product.myItemPrice = c.productItemPrice;
+        StoreRecord(record);
+        BuildShelf();
+        engine.Frame();
+        ASSERT_EQ(rack->shelf.objectT.size(), 3u);
+        for (const Ref<Transform>& item : rack->shelf.objectT)
+            EXPECT_FLOAT_EQ(item->gameObject()->GetComponent<game::Product>()->myCurrentPrice, c.sells);
+        EXPECT_FLOAT_EQ(rack->shelf.currentItemPrice, c.sells);
+        EXPECT_TRUE(log.ContainsFragment(c.errorWhere, LogLevel::Error));
+        const float stored = StoredRecord().currentItemPrice;
+        EXPECT_TRUE(std::isnan(c.price) ? std::isnan(stored) : stored == c.price) << "the save is not rewritten";
+        Destroy(unit);
+        engine.Frame();
+    }
 }
 
 TEST_F(Shelves, MoreSavedItemsThanSlotsFillEverySlotAndNoMore) {
