@@ -121,6 +121,8 @@ engine::Task CheckoutHandler::SaleRoutine(PaymentState paymentState) {
     engine::Prefs::SetInt(ArrowActiveKey, 1);
 
     // Lay the items out one after another. The list is copied: it belongs to the customer.
+    layingOut_ = true;
+    std::size_t laidOutCount = 0;
     const std::vector<Ref<engine::Transform>> items = customer->objT;
     for (std::size_t j = 0; j < items.size(); ++j) {
         const Ref<engine::Transform> item = items[j];
@@ -160,10 +162,31 @@ engine::Task CheckoutHandler::SaleRoutine(PaymentState paymentState) {
             AbandonSale("the customer being served is gone");
             co_return;
         }
+        if (*laidOut) ++laidOutCount;
     }
+    layingOut_ = false;
 
     SetActive(Ref<engine::GameObject>(BagOf(customer->bagT.get())), false);
-    if (autoServe) AutoCheckProduct();
+    if (laidOutCount == 0) {
+        EndEmptySale(*customer);
+        co_return;
+    }
+    if (autoServe) {
+        AutoCheckProduct();
+    } else if (productCount == 0) {
+        // Every item was scanned while the last ones were still being laid out.
+        HoldOutPayment();
+        SchedulePayment();
+    }
+}
+
+void CheckoutHandler::EndEmptySale(Customer& customer) {
+    engine::Log::Warning(customer.name() +
+                         " has nothing on the counter to pay for; the sale ends and the counter is free.");
+    SetActive(arrow, false);
+    SendServedOut();
+    CallNextCustomers();
+    OfferNextDayWhenQueueEmpty();
 }
 
 void CheckoutHandler::AbandonSale(const char* why) {
@@ -175,6 +198,7 @@ void CheckoutHandler::AbandonSale(const char* why) {
     }
     currentCustomer = -1;
     productCount = 0;
+    layingOut_ = false;
     isStarted = false;
 }
 
@@ -212,16 +236,25 @@ bool CheckoutHandler::BillItem(Product& product) {
     if (total3DTxt) total3DTxt->text = MoneyFormat::Dollars(totalPayableAmount, "#.00");
     --productCount;
     Play(SoundName::ProductBill);
-    if (productCount != 0) return false;
+    // The last item of the sale, not merely the last one on the counter so far.
+    if (productCount != 0 || layingOut_) return false;
+    HoldOutPayment();
+    return true;
+}
 
-    // The last item: the customer holds out its card or cash.
+void CheckoutHandler::HoldOutPayment() {
     isPaymentStarted = false;
     if (Customer* customer = ServedCustomer()) {
         PlayState(*customer, "Give Card");
         SetActive(customer->cardG, currentPaymentState == PaymentState::card);
         SetActive(customer->cashG, currentPaymentState == PaymentState::cash);
     }
-    return true;
+}
+
+void CheckoutHandler::SchedulePayment() {
+    CancelInvoke();
+    Invoke(&CheckoutHandler::disableSelectedItem, 1.0f);
+    Invoke(&CheckoutHandler::StartPayment, 7.0f);
 }
 
 void CheckoutHandler::disableSelectedItem() { SetActive(currentitemhit, false); }
@@ -231,6 +264,11 @@ void CheckoutHandler::StartPayment() {
     Customer* customer = ServedCustomer();
     if (!isStarted || !customer) {
         engine::Log::Warning("No customer is being served at the counter; no payment panel opens.");
+        return;
+    }
+    if (layingOut_ || productCount > 0) {
+        // The total would miss the items still to come, and booking takes them all.
+        engine::Log::Warning("Items of " + customer->name() + " are still to be scanned; the payment waits.");
         return;
     }
     isPaymentStarted = true;
@@ -284,34 +322,28 @@ void CheckoutHandler::CompleteCheckout(float total) {
     // The item in flight, if any, went with them.
     isClicked = false;
 
-    if (!customerPositions.empty()) {
-        CustomerPosition& served = customerPositions.back();
-        if (Customer* customer = served.customer.get()) {
-            for (std::size_t k = 0; k < customer->demands.size(); ++k) {
-                ShelfHandler* shelfHandler =
-                    k < customer->shelfHandlers.size() ? customer->shelfHandlers[k].get() : nullptr;
-                if (!shelfHandler) {
-                    engine::Log::Warning(customer->name() + "'s demand " + std::to_string(k) +
-                                         " has no shelf any more; its stock is not lowered.");
-                    continue;
-                }
-                Shelf& shelf = shelfHandler->shelf;
-                const std::int32_t amount = customer->demands[k].amount;
-                if (shelf.currentItemIndex < amount || shelf.currentTakenIndex < amount)
-                    engine::Log::Warning(shelfHandler->name() + " holds fewer items than " + customer->name() +
-                                         " paid for; its counters stop at 0.");
-                shelf.currentItemIndex = std::max(0, shelf.currentItemIndex - amount);
-                shelf.currentTakenIndex = std::max(0, shelf.currentTakenIndex - amount);
-                shelfHandler->Save();
-            }
-            served.isOccupied = false;
-            customer->customerState = CustomerState::goingOut;
-            customer->CompleteCheckout();
-        } else {
-            served.isOccupied = false;
-        }
-    }
+    SendServedOut();
+    CallNextCustomers();
 
+    if (parti) parti->Play();
+    if (XPManager* xp = XPManager::Instance()) xp->GainXP(engine::math::TruncateToInt(total));
+
+    OfferNextDayWhenQueueEmpty();
+}
+
+void CheckoutHandler::SendServedOut() {
+    // The slot being served, which need not be the last one: a customer may have left that one.
+    if (currentCustomer < 0 || currentCustomer >= static_cast<std::int32_t>(customerPositions.size())) return;
+    CustomerPosition& served = customerPositions[static_cast<std::size_t>(currentCustomer)];
+    served.isOccupied = false;
+    if (Customer* customer = served.customer.get()) {
+        customer->TakeOffShelves();
+        customer->customerState = CustomerState::goingOut;
+        customer->CompleteCheckout();
+    }
+}
+
+void CheckoutHandler::CallNextCustomers() {
     for (CustomerPosition& slot : customerPositions) {
         slot.isOccupied = false;
         slot.customer = nullptr;
@@ -326,10 +358,9 @@ void CheckoutHandler::CompleteCheckout(float total) {
         engine::Log::Info(customer->name() + " GoToCheckout1");
         customer->GoToCheckout(this);
     }
+}
 
-    if (parti) parti->Play();
-    if (XPManager* xp = XPManager::Instance()) xp->GainXP(engine::math::TruncateToInt(total));
-
+void CheckoutHandler::OfferNextDayWhenQueueEmpty() {
     const bool queueEmpty = std::all_of(customerPositions.begin(), customerPositions.end(),
                                         [](const CustomerPosition& slot) { return !slot.customer; });
     if (queueEmpty) {
@@ -369,11 +400,7 @@ void CheckoutHandler::CheckTouchOrMouse(engine::Vector2 screenPosition) {
 
     const bool last = BillItem(*product);
     SetActive(arrow, false);
-    if (last) {
-        CancelInvoke();
-        Invoke(&CheckoutHandler::disableSelectedItem, 1.0f);
-        Invoke(&CheckoutHandler::StartPayment, 7.0f);
-    }
+    if (last) SchedulePayment();
 }
 
 } // namespace game

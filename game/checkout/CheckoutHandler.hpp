@@ -81,10 +81,25 @@ private:
     /// The customer of the slot being served, or null.
     Customer* ServedCustomer() const;
     /// Adds the item's price to the total and shows it; counts the item as scanned; after the last
-    /// one the customer holds out its card or cash. Returns true when that was the last item.
+    /// one of the sale (all laid out and scanned) the customer holds out its card or cash. Returns
+    /// true when that was the last item.
     bool BillItem(Product& product);
+    /// Every item is scanned: the customer holds out its card or cash.
+    void HoldOutPayment();
+    /// Puts the last scanned item away after 1 s and opens the payment after 7 s.
+    void SchedulePayment();
     /// Ends a sale that lost its customer, so the counter does not stay busy for ever.
     void AbandonSale(const char* why);
+    /// Ends a sale that laid nothing out: nothing is charged, the customer leaves and the next is called.
+    void EndEmptySale(Customer& customer);
+    /// The served customer's items come off their shelves; it leaves the slot being served and walks out.
+    void SendServedOut();
+    /// Frees every slot, ends the sale and sends the customers still waiting into the queue again.
+    void CallNextCustomers();
+    /// Starts the next-day button routine when no slot holds a customer.
+    void OfferNextDayWhenQueueEmpty();
+
+    bool layingOut_ = false; ///< the sale's items are still being laid out; no payment before the last
 };
 
 } // namespace game

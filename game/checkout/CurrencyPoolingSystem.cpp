@@ -4,7 +4,10 @@
 #include "engine/core/Task.hpp"
 #include "engine/tween/Tween.hpp"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace game {
 
@@ -15,21 +18,25 @@ engine::Ref<CurrencyPoolingSystem>& Current() {
     return current;
 }
 
-engine::Task SweepAway(CurrencyPoolingSystem* pool) {
-    // The list may change across the waits; it is read again each time round.
+/// Whether `object` is shown for the payment under way (the pool may hand a swept object out again).
+bool ShownNow(const CurrencyPoolingSystem& pool, const engine::Ref<engine::GameObject>& object) {
+    return std::find(pool.SpawningOBject.begin(), pool.SpawningOBject.end(), object) != pool.SpawningOBject.end();
+}
+
+/// Sweeps away what one payment showed. An object the pool hands out again meanwhile belongs to the
+/// next payment and is left alone.
+engine::Task SweepAway(CurrencyPoolingSystem* pool, std::vector<engine::Ref<engine::GameObject>> shown) {
     engine::Ref<CurrencyPoolingSystem> self = pool;
-    for (std::size_t i = 0; self && i < self->SpawningOBject.size(); ++i) {
+    for (const engine::Ref<engine::GameObject>& object : shown) {
         co_await engine::WaitForSeconds{0.1f};
-        if (!self || i >= self->SpawningOBject.size()) break;
-        const engine::Ref<engine::GameObject> shown = self->SpawningOBject[i];
-        if (!shown) continue;
+        if (!self) co_return;
+        if (!object || ShownNow(*self, object)) continue;
         const engine::Vector3 back =
-            self->currencymoveBackPos ? self->currencymoveBackPos->position() : shown->transform()->position();
-        engine::Tween::Move(shown->transform(), back, 0.3f).SetEase(engine::Ease::Linear);
+            self->currencymoveBackPos ? self->currencymoveBackPos->position() : object->transform()->position();
+        engine::Tween::Move(object->transform(), back, 0.3f).SetEase(engine::Ease::Linear);
     }
-    if (!self) co_return;
-    for (const auto& shown : self->SpawningOBject)
-        if (shown) shown->SetActive(false);
+    for (const engine::Ref<engine::GameObject>& object : shown)
+        if (object && !ShownNow(*self, object)) object->SetActive(false);
 }
 
 } // namespace
@@ -94,7 +101,10 @@ void CurrencyPoolingSystem::CurrencyBackMoveAfterBilling() {
         engine::Log::Warning("The currency pool is inactive; the notes and coins are not swept away.");
         return;
     }
-    StartCoroutine(SweepAway(this));
+    // The list is handed to the sweep, so the next payment starts with nothing shown.
+    std::vector<engine::Ref<engine::GameObject>> shown;
+    shown.swap(SpawningOBject);
+    StartCoroutine(SweepAway(this, std::move(shown)));
 }
 
 void CurrencyPoolingSystem::ResetAllCurrency() {

@@ -39,7 +39,8 @@ public:
     engine::GameObject* SpownFromPool(const std::string& tag, engine::Vector3 position, engine::Quaternion rotation);
     /// Shows one note or coin of denomination index `num` and adds it to SpawningOBject.
     void GenerateSelectCurrency(int num);
-    /// Starts the routine that sweeps the shown notes and coins away.
+    /// Starts the routine that sweeps the shown notes and coins away; SpawningOBject is emptied at once,
+    /// so the next payment's notes and coins are neither walked nor hidden by this sweep.
     void CurrencyBackMoveAfterBilling();
     /// Hides the shown notes and coins at once and forgets them.
     void ResetAllCurrency();

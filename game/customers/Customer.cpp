@@ -225,8 +225,37 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
 
     co_await TakeItems();
 
+    if (objT.empty()) {
+        // Nothing to pay for: queueing would only hold the counter up with an empty sale.
+        engine::Log::Info(name() + " has nothing to pay for and leaves without queueing.");
+        TakeOffShelves(); // anything taken and lost on the way is gone from its shelf
+        if (auto* bag = BagOf(bagT)) bag->SetActive(false);
+        customerState = CustomerState::goingOut;
+        CompleteCheckout();
+        co_return;
+    }
     customerState = CustomerState::atCounter;
     GoToCheckout(checkoutHandler.get());
+}
+
+void Customer::TakeOffShelves() {
+    for (std::size_t k = 0; k < demands.size(); ++k) {
+        const std::int32_t amount = demands[k].amount;
+        if (amount <= 0) continue;
+        ShelfHandler* shelfHandler = k < shelfHandlers.size() ? shelfHandlers[k].get() : nullptr;
+        if (!shelfHandler) {
+            engine::Log::Warning(name() + "'s demand " + std::to_string(k) +
+                                 " has no shelf any more; its stock is not lowered.");
+            continue;
+        }
+        Shelf& shelf = shelfHandler->shelf;
+        if (shelf.currentItemIndex < amount || shelf.currentTakenIndex < amount)
+            engine::Log::Warning(shelfHandler->name() + " holds fewer items than " + name() +
+                                 " took; its counters stop at 0.");
+        shelf.currentItemIndex = std::max(0, shelf.currentItemIndex - amount);
+        shelf.currentTakenIndex = std::max(0, shelf.currentTakenIndex - amount);
+        shelfHandler->Save();
+    }
 }
 
 engine::Task Customer::TakeItems() {

@@ -69,12 +69,16 @@ public:
     /// Awaitable: picks a random look and takes over its bag, hand points, card and cash.
     engine::Task ChangePlayer();
     /// Awaitable: reserves a random list on the unit's stocked shelves, walks there and takes the items,
-    /// then starts GoToCheckout; ends early (object inactive, state none) when the unit has no goods.
+    /// then starts GoToCheckout; ends early (object inactive, state none) when the unit has no goods,
+    /// and walks out without queueing when it found nothing to take.
     engine::Task SetDemands(ShelfParentHandler* parentHandler, CheckoutHandler* checkoutHandler);
     /// Starts the routine that takes the highest free queue slot, walks there and asks to be served.
     void GoToCheckout(CheckoutHandler* checkoutHandler);
     /// Starts the routine that walks back to initialPos, hides the customer and restarts the shop state.
     void CompleteCheckout();
+    /// Takes every item of `demands` off its shelf's item count and reservations and saves that shelf:
+    /// the items were sold, or lost on the way. Counters stop at 0; a shelf that is gone is skipped.
+    void TakeOffShelves();
     /// The arrival test: agent enabled, object active, remaining distance below 0.6, no path pending.
     bool HasArrived() const;
 

@@ -20,7 +20,7 @@ struct Shelf {
     bool isOccupied = false;             ///< a product is assigned
     std::int32_t currentItemIndex = 0;   ///< items on the shelf (landed, not sold)
     std::int32_t currentTakenIndex = 0;  ///< of those, promised to shopping customers
-    std::vector<engine::Ref<engine::Transform>> objectT; ///< the item objects, highest slot first
+    std::vector<engine::Ref<engine::Transform>> objectT; ///< the items landed on the shelf, highest slot first
     engine::Ref<engine::BoxCollider> shelfC; ///< set in the scene; nothing reads it
     ProductAmounts product;              ///< the product held
     float currentItemPrice = 0.0f;       ///< selling price of one item

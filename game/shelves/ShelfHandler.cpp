@@ -202,7 +202,6 @@ engine::Task ShelfHandler::AddAllProductsToShelf(DeliveryBox* deliveryBox) {
         item->gameObject()->SetActive(true);
         if (i < box->myItems.size())
             if (engine::Transform* shown = box->myItems[i].get()) shown->gameObject()->SetActive(false);
-        shelf.objectT.emplace_back(item);
         SoundManager::Instance()->PlaySound(SoundName::Placing);
 
         auto landed = std::make_shared<bool>(false);
@@ -217,6 +216,9 @@ engine::Task ShelfHandler::AddAllProductsToShelf(DeliveryBox* deliveryBox) {
                                        if (auto* product = landing->gameObject()->GetComponent<Product>())
                                            product->myCurrentPrice = self->shelf.currentItemPrice;
                                        StopTrail(landing->gameObject());
+                                       // Listed only now: customers take from objectT, and an item in
+                                       // flight is not for sale yet.
+                                       self->shelf.objectT.emplace_back(landing);
                                        ++self->shelf.currentItemIndex;
                                        *landed = true;
                                    });

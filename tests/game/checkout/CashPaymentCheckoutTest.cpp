@@ -253,18 +253,46 @@ TEST_F(Till, AnUnknownTagWarnsAndShowsNothing) {
     EXPECT_TRUE(till->SpawningOBject.empty());
 }
 
-TEST_F(Till, SweepingMovesEachAwayInTurnThenHidesThemAllButKeepsTheList) {
+TEST_F(Till, SweepingMovesEachAwayInTurnThenHidesThemAll) {
     till->GenerateSelectCurrency(0);
     till->GenerateSelectCurrency(1);
+    const std::vector<Ref<GameObject>> shown = till->SpawningOBject;
+    engine.RunFor(1.2);
+    till->CurrencyBackMoveAfterBilling();
+    EXPECT_TRUE(till->SpawningOBject.empty()) << "the next payment starts with nothing shown";
+    engine.RunFor(0.15);
+    EXPECT_TRUE(shown[0]->activeSelf()); // the first has started, the second not yet
+    engine.RunFor(0.1);
+    for (const auto& object : shown) EXPECT_FALSE(object->activeSelf());
+    engine.RunFor(0.5);
+    EXPECT_NEAR(shown[1]->transform()->position().x, 5.0f, 1e-4f);
+}
+
+TEST_F(Till, EachSweepMovesOnlyWhatItsOwnPaymentShowed) {
+    // The first payment showed the whole pool of three notes. While its sweep runs the next payment
+    // shows a note, which the pool hands out again: the first of those three.
+    for (int i = 0; i < 3; ++i) till->GenerateSelectCurrency(0);
+    const std::vector<Ref<GameObject>> first = till->SpawningOBject;
     engine.RunFor(1.2);
     till->CurrencyBackMoveAfterBilling();
     engine.RunFor(0.15);
-    EXPECT_TRUE(till->SpawningOBject[0]->activeSelf()); // the first has started, the second not yet
-    engine.RunFor(0.1);
-    for (const auto& shown : till->SpawningOBject) EXPECT_FALSE(shown->activeSelf());
-    EXPECT_EQ(till->SpawningOBject.size(), 2u);
+    till->GenerateSelectCurrency(0);
+    ASSERT_EQ(till->SpawningOBject.size(), 1u);
+    ASSERT_EQ(till->SpawningOBject[0], first[0]);
+
+    engine.RunFor(0.3); // the first sweep is over
+    EXPECT_TRUE(first[0]->activeSelf()) << "shown for this payment, not swept with the last one";
+    EXPECT_FALSE(first[1]->activeSelf());
+    EXPECT_FALSE(first[2]->activeSelf());
+    engine.RunFor(1.0);
+    EXPECT_NEAR(first[0]->transform()->position().x, 1.0f, 1e-4f) << "it lands on its spot";
+
+    // The second sweep has one note to move: it is gone after 0.1 s, not after a walk through the first's.
+    till->CurrencyBackMoveAfterBilling();
+    engine.RunFor(0.15);
+    EXPECT_FALSE(first[0]->activeSelf());
     engine.RunFor(0.5);
-    EXPECT_NEAR(till->SpawningOBject[1]->transform()->position().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(first[0]->transform()->position().x, 5.0f, 1e-4f);
 }
 
 TEST_F(Till, ResetHidesAndForgetsThem) {

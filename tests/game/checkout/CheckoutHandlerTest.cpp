@@ -449,6 +449,7 @@ TEST_F(Counter, XPIsTheSaleTotalTruncatedToWholeDollars) {
     for (const Case& c : cases) {
         MakeShopper("Ann", {c.total}, 1, 3);
         counter->isStarted = true;
+        counter->currentCustomer = 3; // the sale of slot 3
         const int before = XP();
         counter->CompleteCheckout(c.total);
         EXPECT_EQ(XP() - before, c.xp) << c.total;
@@ -470,6 +471,7 @@ TEST_F(Counter, WaitingCustomersQueueAgainInTheGameManagersOrder) {
     gus.customer->customerState = CustomerState::atShelf;
 
     counter->isStarted = true;
+    counter->currentCustomer = 3; // the sale of slot 3
     counter->CompleteCheckout(1.0f);
     std::vector<std::string> resent;
     for (const auto& line : log.lines())
@@ -494,6 +496,7 @@ TEST_F(Counter, AnEmptyQueueOffersTheNextDayFourSecondsLaterOnlyWhenTheDayIsOver
         manager->nextDayBtn->SetActive(false);
         MakeShopper("Ann", {2.0f}, 1, 3);
         counter->isStarted = true;
+        counter->currentCustomer = 3; // the sale of slot 3
         counter->CompleteCheckout(2.0f);
         engine.RunFor(3.9);
         EXPECT_FALSE(log.Contains(" enable Nextday btn"));
@@ -533,6 +536,7 @@ TEST_F(Counter, AnItemDestroyedWhileBeingLaidOutDoesNotHoldUpTheSale) {
 TEST_F(Counter, BookingTheSameSaleTwiceIsIgnoredTheSecondTime) {
     MakeShopper("Ann", {5.0f}, 1, 3);
     counter->isStarted = true;
+    counter->currentCustomer = 3; // the sale of slot 3
     const int before = XP();
     counter->CompleteCheckout(5.0f);
     counter->CompleteCheckout(5.0f);
@@ -555,6 +559,112 @@ TEST_F(Counter, AScannedItemRemovedInFlightDoesNotBlockTheNextSale) {
     LayOut(second, PaymentState::card);
     counter->CheckTouchOrMouse(ScreenOf(second.items[0]));
     EXPECT_EQ(counter->productCount, 0);
+}
+
+TEST_F(Counter, ThePaymentWaitsUntilEveryItemIsLaidOutAndScanned) {
+    // The player taps the first bag the moment it lands, before the other two are on the counter.
+    Shopper shopper = MakeShopper("Ann", {3.25f, 3.25f, 3.25f}, 3, 3);
+    counter->CanPlaceAtCheckout(true);
+    counter->StartCheckout(PaymentState::cash);
+    ASSERT_TRUE(engine.RunUntil([&] { return counter->productCount == 1; }, 5.0));
+    counter->CheckTouchOrMouse(ScreenOf(shopper.items[0]));
+    EXPECT_EQ(total->text, "$3.25");
+    EXPECT_FALSE(shopper.customer->cashG->activeSelf()) << "two items are still to come";
+
+    engine.RunFor(8.0);
+    EXPECT_EQ(counter->productCount, 2);
+    EXPECT_FALSE(cash->gameObject()->activeSelf());
+    counter->StartPayment(); // nor does a stray call open it early
+    EXPECT_FALSE(cash->gameObject()->activeSelf());
+
+    for (std::size_t i = 1; i < shopper.items.size(); ++i) {
+        counter->CheckTouchOrMouse(ScreenOf(shopper.items[i]));
+        engine.RunFor(1.05);
+    }
+    EXPECT_TRUE(shopper.customer->cashG->activeSelf());
+    engine.RunFor(6.0);
+    ASSERT_TRUE(cash->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(cash->total, 9.75f);
+    cash->AddPayment(cash->change);
+    cash->CompletePayment();
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", -1.0f), 109.75f);
+    EXPECT_EQ(shelfA->shelf.currentItemIndex, 7);
+}
+
+TEST_F(Counter, TheLastItemScannedTheMomentItLandsStillOpensThePayment) {
+    // The tap comes before the laying out has noticed that its last item is down.
+    Shopper shopper = MakeShopper("Ann", {1.5f}, 1, 3);
+    counter->CanPlaceAtCheckout(true);
+    counter->StartCheckout(PaymentState::card);
+    ASSERT_TRUE(engine.RunUntil([&] { return counter->productCount == 1; }, 5.0));
+    counter->CheckTouchOrMouse(ScreenOf(shopper.items[0]));
+    ASSERT_EQ(counter->productCount, 0);
+    engine.RunFor(0.3);
+    EXPECT_TRUE(shopper.customer->cardG->activeSelf());
+    engine.RunFor(7.0);
+    ASSERT_TRUE(card->gameObject()->activeSelf());
+    EXPECT_EQ(card->totalTxt->text, "$1.50");
+}
+
+TEST_F(Counter, BookingLowersTheServedCustomersShelvesAndSendsThatCustomerOut) {
+    // Slot 3 was free when the sale started, so Ann in slot 2 is served; Bob takes slot 3 meanwhile.
+    Shopper ann = MakeShopper("Ann", {2.0f}, 1, 2);
+    LayOut(ann, PaymentState::card);
+    ASSERT_EQ(counter->currentCustomer, 2);
+    Shopper bob = MakeShopper("Bob", {1.0f, 1.0f}, 0, 3);
+
+    ScanAll(ann);
+    counter->StartPayment();
+    card->AddPayment("2");
+    card->CompletePayment();
+
+    EXPECT_EQ(ann.customer->customerState, CustomerState::goingOut);
+    EXPECT_EQ(shelfA->shelf.currentItemIndex, 9);
+    EXPECT_EQ(shelfA->shelf.currentTakenIndex, 2);
+    EXPECT_EQ(bob.customer->customerState, CustomerState::atCounter);
+    EXPECT_EQ(shelfB->shelf.currentItemIndex, 4) << "Bob has not paid yet";
+    EXPECT_EQ(shelfB->shelf.currentTakenIndex, 4);
+    for (Transform* item : bob.items) EXPECT_TRUE(Ref<Transform>(item)) << "Bob's items stay in his bag";
+    EXPECT_EQ(counter->customerPositions[3].customer.get(), bob.customer) << "Bob queues again and is next";
+}
+
+TEST_F(Counter, ASaleWithNothingToLayOutEndsAndFreesTheCounter) {
+    LightingManager* lighting = GameObject::Create("Lighting")->AddComponent<LightingManager>();
+    lighting->CanStart = true;
+    for (bool someoneWaits : {false, true}) {
+        SCOPED_TRACE(someoneWaits ? "someone waits" : "nobody waits");
+        log.Clear();
+        const int stockBefore = shelfA->shelf.currentItemIndex;
+        const int takenBefore = shelfA->shelf.currentTakenIndex;
+        // Ann's only item was destroyed in her bag before she reached the counter.
+        Shopper empty = MakeShopper("Ann", {1.0f}, 1, 3);
+        Destroy(empty.items[0]->gameObject());
+        Shopper next;
+        if (someoneWaits) next = MakeShopper("Bob", {2.0f}, 0, 2);
+
+        counter->CanPlaceAtCheckout(true);
+        counter->StartCheckout(PaymentState::cash);
+        ASSERT_TRUE(engine.RunUntil([&] { return !counter->isStarted; }, 5.0)) << "the counter stays busy";
+        EXPECT_EQ(empty.customer->customerState, CustomerState::goingOut);
+        EXPECT_TRUE(log.Contains("AnnCompleteCheckout"));
+        EXPECT_EQ(shelfA->shelf.currentItemIndex, stockBefore - 1) << "the destroyed item is no longer stock";
+        EXPECT_EQ(shelfA->shelf.currentTakenIndex, takenBefore - 1);
+        EXPECT_EQ(analytics.Count("Customer_CompleteChecked"), 0u) << "nothing was sold";
+        EXPECT_FALSE(Prefs::HasKey("Cash"));
+        EXPECT_FALSE(counter->parti->isPlaying());
+
+        if (someoneWaits) {
+            ASSERT_EQ(counter->customerPositions[3].customer.get(), next.customer) << "Bob moves up";
+            counter->StartCheckout(PaymentState::card);
+            EXPECT_TRUE(counter->isStarted) << "and is served";
+            EXPECT_EQ(counter->currentCustomer, 3);
+            EXPECT_TRUE(engine.RunUntil([&] { return counter->productCount == 1; }, 5.0));
+        } else {
+            engine.RunFor(4.1); // the queue is empty and the day is over
+            EXPECT_TRUE(log.Contains(" enable Nextday btn"));
+            EXPECT_TRUE(manager->nextDayBtn->activeSelf());
+        }
+    }
 }
 
 } // namespace

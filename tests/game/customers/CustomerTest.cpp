@@ -493,24 +493,51 @@ TEST_F(CustomerFixture, HoldingOutTheCardAtTheServedSlotPlaysGiveCard) {
 
 // --- References held across waits ------------------------------------------------------
 
-TEST_F(CustomerFixture, AShelfRemovedWhileTheCustomerWalksGivesNothingAndNoCrash) {
-    ShelfParentHandler* unit = MakeUnit({0, 0, 5}, {6});
-    Customer* c = MakeCustomer("Eve", {8, 0, 0});
-    c->gameObject()->SetActive(true);
-    bool shopped = false;
-    auto visit = [&]() -> Task {
-        co_await c->SetDemands(unit, counter);
-        shopped = true;
-    };
-    Routines::Start(visit());
-    ASSERT_EQ(c->demands.size(), 1u);
-    engine.RunFor(0.5);
-    Destroy(unit->shelfHandlers[0]->gameObject());
-    ASSERT_TRUE(RunUntil([&] { return shopped; }));
-    EXPECT_TRUE(c->objT.empty());
-    EXPECT_EQ(c->demands[0].amount, 0) << "the sale books only what is in the bag";
-    EXPECT_EQ(c->customerState, CustomerState::atCounter);
-    EXPECT_TRUE(log.ContainsFragment("Eve found only 0 of", LogLevel::Warning));
+TEST_F(CustomerFixture, ACustomerWhoseItemsVanishedLeavesWithoutQueueing) {
+    // The shelf goes while the customer walks to it, or its items do.
+    for (bool shelfGoes : {true, false}) {
+        SCOPED_TRACE(shelfGoes ? "shelf removed" : "items removed");
+        ShelfParentHandler* unit = MakeUnit({0, 0, 5}, {6});
+        Customer* c = MakeCustomer("Eve", {8, 0, 0});
+        c->gameObject()->SetActive(true);
+        engine.Frame();
+        const Vector3 start = c->transform()->position();
+        bool shopped = false;
+        auto visit = [&]() -> Task {
+            co_await c->ChangePlayer();
+            co_await c->SetDemands(unit, counter);
+            shopped = true;
+        };
+        Routines::Start(visit());
+        ASSERT_TRUE(RunUntil([&] { return c->customerState == CustomerState::atShelf; }, 1.0));
+        ASSERT_EQ(c->demands.size(), 1u);
+        engine.RunFor(0.5);
+        ShelfHandler* shelf = unit->shelfHandlers[0];
+        if (shelfGoes) {
+            Destroy(shelf->gameObject());
+        } else {
+            for (auto& item : shelf->shelf.objectT) Destroy(item->gameObject());
+        }
+        ASSERT_TRUE(RunUntil([&] { return shopped; }));
+        EXPECT_TRUE(c->objT.empty());
+        EXPECT_EQ(c->demands[0].amount, 0) << "nothing is booked for it";
+        EXPECT_TRUE(log.ContainsFragment("Eve found only 0 of", LogLevel::Warning));
+        if (!shelfGoes) {
+            EXPECT_EQ(shelf->shelf.currentTakenIndex, 0) << "the promise goes back to the shelf";
+        }
+
+        EXPECT_EQ(c->myCounterPositions, -1);
+        for (const CustomerPosition& slot : counter->customerPositions) EXPECT_FALSE(slot.isOccupied);
+        EXPECT_FALSE(log.Contains("EveGoToCheckout"));
+        EXPECT_FALSE(c->bagT->parent()->gameObject()->activeSelf()) << "the empty bag is put away";
+        ASSERT_TRUE(RunUntil([&] { return c->customerState == CustomerState::none; }));
+        EXPECT_FALSE(c->gameObject()->activeSelf());
+        EXPECT_TRUE(Near(c->transform()->position(), start, 0.6f)) << "it walked back out";
+        Destroy(unit->gameObject());
+        Destroy(c->gameObject());
+        engine.Frame();
+        log.Clear();
+    }
 }
 
 TEST_F(CustomerFixture, AnItemDestroyedInFlightIsDroppedFromTheBag) {

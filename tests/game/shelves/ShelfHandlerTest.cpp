@@ -1,9 +1,11 @@
+#include "engine/animation/Animator.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/input/Joystick.hpp"
 #include "engine/input/TouchLookArea.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Outline.hpp"
@@ -16,7 +18,10 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/core/AllProducts.hpp"
+#include "game/core/Product.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/customers/Customer.hpp"
+#include "game/customers/CustomerTransforms.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/delivery/PlayerHandler.hpp"
@@ -525,6 +530,40 @@ TEST_F(Shelves, ABoxNamingAMissingDeliveryLineIsReportedNotFatal) {
     FillFromBox();
     EXPECT_EQ(rack->shelf.currentItemIndex, 2);
     EXPECT_TRUE(log.ContainsFragment("delivery line 5", LogLevel::Error));
+}
+
+TEST_F(Shelves, ACustomerNeverTakesAnItemStillFlyingOntoTheShelf) {
+    // A customer reserves an item; the shelf is emptied during its visit and is being filled again
+    // from a box at the moment the customer reaches out for its item.
+    StoreRecord(Stocked(ProductType::Milk, "Milk", 2, 1.2f));
+    BuildShelf();
+    deliveries->productAmounts.assign(1, ProductAmounts{});
+    GameObject* shopperObject = GameObject::Create("Shopper");
+    auto* shopper = shopperObject->AddComponent<game::Customer>();
+    shopper->bagT = GameObject::Create("BagT", GameObject::Create("Bag", shopperObject->transform())->transform())
+                        ->transform();
+    engine.Frame();
+    Routines::Start(shopper->SetDemands(unit->GetComponent<game::ShelfParentHandler>(), nullptr));
+    ASSERT_EQ(rack->shelf.currentTakenIndex, 1);
+
+    for (auto& item : rack->shelf.objectT) Destroy(item->gameObject());
+    rack->shelf.currentItemIndex = 0;
+    rack->Save();
+    HoldBox(Goods(ProductType::Milk, "Milk", 1.5f), 6);
+    engine.RunFor(1.4); // the customer reaches out 1.5 s after making its list
+    rack->Interact();
+    hand->onClick.Invoke(); // the first item flies from 1.4 s to 1.6 s
+    engine.RunFor(5.0);
+
+    for (const auto& carried : shopper->objT) EXPECT_EQ(SlotOf(carried), -1) << "an item in the bag is on the shelf";
+    ASSERT_EQ(rack->shelf.objectT.size(), 6u);
+    for (const auto& item : rack->shelf.objectT) {
+        EXPECT_FALSE(item->GetComponent<game::Product>()->isPicked) << item->gameObject()->name;
+        EXPECT_TRUE(item->gameObject()->activeSelf()) << item->gameObject()->name;
+    }
+    EXPECT_EQ(rack->shelf.currentItemIndex, 6);
+    EXPECT_EQ(rack->shelf.currentTakenIndex, 0) << "the promise of the emptied shelf is given back";
+    EXPECT_EQ(StoredRecord().currentItemIndex, 6);
 }
 
 // --- Saving ----------------------------------------------------------------------------------
