@@ -1,0 +1,106 @@
+#include "engine/platform/WriteAheadLog.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kFrameHeaderSize = 24;
+constexpr std::uint32_t kMagicLittleEndian = 0x377f0682; // checksums over little-endian words
+constexpr std::uint32_t kMagicBigEndian = 0x377f0683;
+constexpr std::uint32_t kFormatVersion = 3007000;
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+/// The log's running checksum: pairs of 32-bit words folded into two sums.
+struct Checksum {
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    bool bigEndian = false;
+
+    void Add(const std::string& bytes, std::size_t at, std::size_t length) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        for (std::size_t i = 0; i + 8 <= length; i += 8) {
+            s0 += Word(p + i) + s1;
+            s1 += Word(p + i + 4) + s0;
+        }
+    }
+    std::uint32_t Word(const unsigned char* p) const {
+        return bigEndian ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]
+                         : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    }
+};
+
+bool ValidPageSize(std::uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+} // namespace
+
+bool WriteAheadLog::Read(const std::filesystem::path& file, WriteAheadLog& log, std::string& error) {
+    log = WriteAheadLog{};
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + file.string() + "'";
+        return false;
+    }
+    log.bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read '" + file.string() + "'";
+        return false;
+    }
+    const std::string& bytes = log.bytes_;
+    if (bytes.size() < kHeaderSize) return true;
+
+    const std::uint32_t magic = BigEndian32(bytes, 0);
+    const std::uint32_t pageSize = BigEndian32(bytes, 8);
+    if ((magic != kMagicLittleEndian && magic != kMagicBigEndian) || BigEndian32(bytes, 4) != kFormatVersion ||
+        !ValidPageSize(pageSize))
+        return true;
+    Checksum sum;
+    sum.bigEndian = magic == kMagicBigEndian;
+    sum.Add(bytes, 0, 24);
+    if (sum.s0 != BigEndian32(bytes, 24) || sum.s1 != BigEndian32(bytes, 28)) return true;
+    const std::uint32_t salt1 = BigEndian32(bytes, 16);
+    const std::uint32_t salt2 = BigEndian32(bytes, 20);
+
+    // Frames count up to the first that is torn, stale (old salts) or fails its checksum;
+    // of those, only the ones up to the last commit were ever part of the database.
+    std::vector<Frame> frames;
+    std::size_t committed = 0;
+    for (std::size_t at = kHeaderSize; at + kFrameHeaderSize + pageSize <= bytes.size(); at += kFrameHeaderSize + pageSize) {
+        const std::uint32_t page = BigEndian32(bytes, at);
+        const std::uint32_t pagesAfterCommit = BigEndian32(bytes, at + 4);
+        if (page == 0 || BigEndian32(bytes, at + 8) != salt1 || BigEndian32(bytes, at + 12) != salt2) break;
+        sum.Add(bytes, at, 8);
+        sum.Add(bytes, at + kFrameHeaderSize, pageSize);
+        if (sum.s0 != BigEndian32(bytes, at + 16) || sum.s1 != BigEndian32(bytes, at + 20)) break;
+        frames.push_back({page, at + kFrameHeaderSize, pagesAfterCommit != 0});
+        if (pagesAfterCommit != 0) {
+            committed = frames.size();
+            log.databasePages_ = pagesAfterCommit;
+        }
+    }
+    frames.resize(committed);
+    log.frames_ = std::move(frames);
+    log.pageSize_ = log.frames_.empty() ? 0 : pageSize;
+    return true;
+}
+
+void WriteAheadLog::ApplyTo(std::string& image) const {
+    if (frames_.empty()) return;
+    image.resize(std::size_t{databasePages_} * pageSize_, '\0');
+    for (const Frame& frame : frames_) {
+        if (frame.page > databasePages_) continue; // beyond the committed size: never read
+        std::memcpy(image.data() + std::size_t{frame.page - 1} * pageSize_, bytes_.data() + frame.dataOffset, pageSize_);
+    }
+}
+
+} // namespace engine
