@@ -605,3 +605,63 @@ TEST_F(SmallDiskTest, SavingGoesOnWhileTheDataFits) {
     store.reset();
     EXPECT_EQ(OpenOrFail(file)->GetString("key0"), std::string(400, 'a' + 349 % 26));
 }
+
+TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& scratch)> make;
+        std::size_t keys;        ///< entries read; ignored when `error` is set
+        const char* error;       ///< fragment of the open error, or null when it opens
+        const char* logged;      ///< fragment of the one error line, or null for none
+    };
+    const Case cases[] = {
+        {"own log after a crash", [](const fs::path& f, const fs::path&) { MakeSaveWithLog(f, "mine", 20, 3); }, 23,
+         nullptr, nullptr},
+        {"log of another save",
+         [](const fs::path& f, const fs::path& scratch) {
+             OpenOrFail(f)->SetInt("mine", 1);
+             LogOfAnotherSave(f, scratch);
+         },
+         1, nullptr, "ignored and left as it is"},
+        {"text file", [](const fs::path& f, const fs::path&) { WriteBytes(f, "not a database\n"); }, 0,
+         "damaged", nullptr},
+        {"damaged pages",
+         [](const fs::path& f, const fs::path&) {
+             MakeStoreWithManyPages(f);
+             std::string bytes = ReadBytes(f);
+             for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(i * 7 + 13);
+             WriteBytes(f, bytes);
+         },
+         0, "left as it is", nullptr},
+        {"no file", [](const fs::path&, const fs::path&) {}, 0, "There is no save file", nullptr},
+        {"empty file", [](const fs::path& f, const fs::path&) { WriteBytes(f, ""); }, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here, scratch;
+        const fs::path save = here.path() / "save.db";
+        c.make(save, scratch.path());
+        const auto before = FolderContents(here.path());
+        log.Clear();
+
+        const auto opened = KeyValueStore::OpenReadOnly(save);
+        EXPECT_TRUE(FolderContents(here.path()) == before) << "no file is created, moved or changed";
+        if (c.error) {
+            EXPECT_FALSE(opened.ok());
+            EXPECT_NE(opened.error.find(c.error), std::string::npos) << opened.error;
+        } else {
+            ASSERT_TRUE(opened.ok()) << opened.error;
+            EXPECT_EQ(opened.store->Size(), c.keys);
+            EXPECT_FALSE(opened.store->HasKey("theirs0"));
+            opened.store->SetInt("written", 1);
+            EXPECT_TRUE(opened.store->Flush());
+            EXPECT_TRUE(FolderContents(here.path()) == before) << "writes stay in memory";
+        }
+        if (c.logged) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].text.find(c.logged), std::string::npos) << log.lines()[0].text;
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+        }
+    }
+}
