@@ -302,10 +302,12 @@ private:
             reason = "Cannot use the save file " + Quoted(file) + ": " + error + ".";
             return LogVerdict::Unreadable;
         }
-        const LogVerdict verdict = Judge(file, log, reason);
+        std::string why;
+        const LogVerdict verdict = Judge(file, log, why);
+        if (verdict == LogVerdict::Unreadable) reason = why;
         if (verdict == LogVerdict::Foreign)
             reason = "The write-ahead log " + Quoted(logFile) + " does not belong to the save file " + Quoted(file) + " (" +
-                     reason + ").";
+                     why + ").";
         if (out) *out = std::move(log);
         return verdict;
     }
@@ -313,7 +315,11 @@ private:
     static LogVerdict Judge(const std::filesystem::path& file, const WriteAheadLog& log, std::string& why) {
         if (log.Empty()) return LogVerdict::Belongs;
         std::string header;
-        if (!ReadFile(file, header, kHeaderBytes) || header.empty()) {
+        if (!ReadFile(file, header, kHeaderBytes)) {
+            why = "Cannot read the save file " + Quoted(file) + ".";
+            return LogVerdict::Unreadable;
+        }
+        if (header.empty()) {
             why = "there is no database for it";
             return LogVerdict::Foreign;
         }
