@@ -26,9 +26,9 @@ constexpr int kTypeString = 2;
 constexpr int kBusyTimeoutMs = 250;
 
 /// The log is folded into the file once it holds this many pages (4 KiB each)...
-constexpr int kCheckpointPages = 32;
+constexpr int kCheckpointPages = 64;
 /// ...and cut back to this size when it starts over.
-constexpr int kLogSizeLimitBytes = 256 * 1024;
+constexpr int kLogSizeLimitBytes = 512 * 1024;
 
 /// Size of the database header; the file's mark (the header's user version) sits at byte 60.
 constexpr std::size_t kHeaderBytes = 100;

@@ -550,7 +550,7 @@ TEST_F(KeyValueStoreTest, LogStaysSmallOverManyRewrites) {
         std::error_code ec;
         largest = std::max(largest, fs::file_size(logFile, ec));
     }
-    EXPECT_LE(largest, 256u * 1024u);
+    EXPECT_LE(largest, 512u * 1024u);
     store.reset();
     EXPECT_EQ(OpenOrFail(file)->GetString("key9"), std::string(400, 'a' + (1499 + 9) % 26));
 }
