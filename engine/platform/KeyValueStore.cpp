@@ -1,6 +1,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/SaveFileAside.hpp"
 #include "engine/platform/WriteAheadLog.hpp"
 
 #include <sqlite3.h>
@@ -9,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -30,9 +30,8 @@ constexpr int kCheckpointPages = 64;
 /// ...and cut back to this size when it starts over.
 constexpr int kLogSizeLimitBytes = 512 * 1024;
 
-/// Size of the database header; the file's mark (the header's user version) sits at byte 60.
+/// Size of the database header, all the log's judgement needs of the file.
 constexpr std::size_t kHeaderBytes = 100;
-constexpr std::size_t kMarkOffset = 60;
 
 constexpr const char* kSelect = "SELECT key, type, value FROM entries";
 
@@ -50,61 +49,6 @@ bool IsBusy(int rc) {
 
 std::string Quoted(const std::filesystem::path& file) { return "'" + file.string() + "'"; }
 
-/// "20250131T235959Z": UTC, sortable, safe in file names.
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
-
-/// Moves `file` and its SQLite side files to a fresh ".corrupt-<stamp>" name next to it.
-/// Returns the new name of the main file, or an empty path with `error` set.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string base = file.string() + ".corrupt-" + UtcStamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
-        target = base + "-" + std::to_string(n);
-
-    fs::rename(file, target, ec);
-    if (ec) {
-        error = "could not rename it to " + Quoted(target) + ": " + ec.message();
-        return {};
-    }
-    // A write-ahead log left behind would be replayed into the fresh file, so it moves too;
-    // an empty one (SQLite makes it on opening) holds nothing and is removed.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const fs::path side = file.string() + suffix;
-        if (!fs::exists(side, ec)) continue;
-        if (fs::is_regular_file(side, ec) && fs::file_size(side, ec) == 0 && !ec && fs::remove(side, ec)) continue;
-        fs::rename(side, target + suffix, ec);
-        if (ec) {
-            error = "moved it to " + Quoted(target) + " but could not move " + Quoted(side) + ": " + ec.message();
-            return {};
-        }
-    }
-    return target;
-}
-
-/// Moves a write-ahead log that belongs to another file to "<name>.foreign-<stamp>".
-std::filesystem::path MoveLogAside(const std::filesystem::path& log, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string base = log.string() + ".foreign-" + UtcStamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(log, target, ec);
-    if (ec) {
-        error = "could not rename it to " + Quoted(target) + ": " + ec.message();
-        return {};
-    }
-    return target;
-}
-
 /// Reads up to `limit` bytes of `file`; false when it exists but cannot be read. A missing
 /// file reads as empty.
 bool ReadFile(const std::filesystem::path& file, std::string& bytes, std::size_t limit = std::string::npos) {
@@ -119,12 +63,6 @@ bool ReadFile(const std::filesystem::path& file, std::string& bytes, std::size_t
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     return !in.bad();
-}
-
-std::uint32_t ReadBigEndian(const char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-    return value;
 }
 
 /// Runs a statement that returns no rows we need.
@@ -292,8 +230,8 @@ private:
     }
 
     /// Whether the write-ahead log beside `file` may be replayed into it. Every commit of
-    /// ours rewrites the file's mark into page 1, so each transaction in our own log holds a
-    /// copy of page 1 with that mark; a log without it was written for another file.
+    /// ours rewrites the file's mark (the header's user version) into page 1, so each
+    /// transaction in our own log holds a copy of page 1 with that mark.
     static LogVerdict JudgeLog(const std::filesystem::path& file, std::string& reason, WriteAheadLog* out = nullptr) {
         const std::filesystem::path logFile = file.string() + "-wal";
         WriteAheadLog log;
@@ -302,57 +240,17 @@ private:
             reason = "Cannot use the save file " + Quoted(file) + ": " + error + ".";
             return LogVerdict::Unreadable;
         }
-        std::string why;
-        const LogVerdict verdict = Judge(file, log, why);
-        if (verdict == LogVerdict::Unreadable) reason = why;
-        if (verdict == LogVerdict::Foreign)
-            reason = "The write-ahead log " + Quoted(logFile) + " does not belong to the save file " + Quoted(file) + " (" +
-                     why + ").";
-        if (out) *out = std::move(log);
-        return verdict;
-    }
-
-    static LogVerdict Judge(const std::filesystem::path& file, const WriteAheadLog& log, std::string& why) {
-        if (log.Empty()) return LogVerdict::Belongs;
         std::string header;
         if (!ReadFile(file, header, kHeaderBytes)) {
-            why = "Cannot read the save file " + Quoted(file) + ".";
+            reason = "Cannot read the save file " + Quoted(file) + ".";
             return LogVerdict::Unreadable;
         }
-        if (header.empty()) {
-            why = "there is no database for it";
-            return LogVerdict::Foreign;
-        }
-        // Not a database at all: the integrity check reports it and moves both aside.
-        if (header.size() < kHeaderBytes || header.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
-            return LogVerdict::Belongs;
-        const std::uint32_t pageSize = ReadBigEndian(header.data() + 16, 2) == 1 ? 65536 : ReadBigEndian(header.data() + 16, 2);
-        if (pageSize != log.PageSize()) {
-            why = "its pages are " + std::to_string(log.PageSize()) + " bytes, the file's " + std::to_string(pageSize);
-            return LogVerdict::Foreign;
-        }
-        const std::uint32_t mark = ReadBigEndian(header.data() + kMarkOffset, 4);
-        bool markSeen = false;
-        for (const WriteAheadLog::Frame& frame : log.Frames()) {
-            if (frame.page == 1) {
-                const std::uint32_t logMark = ReadBigEndian(log.Bytes().data() + frame.dataOffset + kMarkOffset, 4);
-                if (logMark != mark) {
-                    why = "it was written for a file marked " + std::to_string(logMark) + ", this one is marked " +
-                          std::to_string(mark);
-                    return LogVerdict::Foreign;
-                }
-                markSeen = true;
-            }
-            // A file from before marks were kept (mark 0) has unmarked transactions of its own.
-            if (frame.commit) {
-                if (!markSeen && mark != 0) {
-                    why = "a transaction in it does not carry the file's mark";
-                    return LogVerdict::Foreign;
-                }
-                markSeen = false;
-            }
-        }
-        return LogVerdict::Belongs;
+        const std::string why = log.Mismatch(header);
+        if (out) *out = std::move(log);
+        if (why.empty()) return LogVerdict::Belongs;
+        reason = "The write-ahead log " + Quoted(logFile) + " does not belong to the save file " + Quoted(file) + " (" +
+                 why + ").";
+        return LogVerdict::Foreign;
     }
 
     /// The structural check of every page, and whether the file is empty (no tables yet).

@@ -14,10 +14,17 @@ constexpr std::uint32_t kMagicLittleEndian = 0x377f0682; // checksums over littl
 constexpr std::uint32_t kMagicBigEndian = 0x377f0683;
 constexpr std::uint32_t kFormatVersion = 3007000;
 
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+constexpr std::size_t kDatabaseHeaderSize = 100;
+constexpr std::size_t kPageSizeOffset = 16;
+constexpr std::size_t kUserVersionOffset = 60;
+
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
 }
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) { return BigEndian(bytes, at, 4); }
 
 /// The log's running checksum: pairs of 32-bit words folded into two sums.
 struct Checksum {
@@ -92,6 +99,33 @@ bool WriteAheadLog::Read(const std::filesystem::path& file, WriteAheadLog& log, 
     log.frames_ = std::move(frames);
     log.pageSize_ = log.frames_.empty() ? 0 : pageSize;
     return true;
+}
+
+std::string WriteAheadLog::Mismatch(std::string_view header) const {
+    if (frames_.empty()) return {};
+    if (header.empty()) return "there is no database for it";
+    if (header.size() < kDatabaseHeaderSize || header.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) return {};
+    const std::uint32_t stored = BigEndian(header, kPageSizeOffset, 2);
+    const std::uint32_t pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize != pageSize_)
+        return "its pages are " + std::to_string(pageSize_) + " bytes, the file's " + std::to_string(pageSize);
+    const std::uint32_t mark = BigEndian32(header, kUserVersionOffset);
+    bool markSeen = false;
+    for (const Frame& frame : frames_) {
+        if (frame.page == 1) {
+            const std::uint32_t logMark = BigEndian32(bytes_, frame.dataOffset + kUserVersionOffset);
+            if (logMark != mark)
+                return "it was written for a file marked " + std::to_string(logMark) + ", this one is marked " +
+                       std::to_string(mark);
+            markSeen = true;
+        }
+        // A file from before marks were kept (mark 0) has unmarked transactions of its own.
+        if (frame.commit) {
+            if (!markSeen && mark != 0) return "a transaction in it does not carry the file's mark";
+            markSeen = false;
+        }
+    }
+    return {};
 }
 
 void WriteAheadLog::ApplyTo(std::string& image) const {

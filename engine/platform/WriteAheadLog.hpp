@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,13 @@ public:
     std::uint32_t DatabasePages() const { return databasePages_; }
     const std::string& Bytes() const { return bytes_; }
     bool Empty() const { return frames_.empty(); }
+
+    /// Why this log cannot have been written for the database whose file starts with `header`
+    /// (its first 100 bytes; fewer or none when the file is short or missing), for a database
+    /// that puts page 1 with its mark (the header's user version) into every transaction.
+    /// Empty when the log may be replayed into it; a header that is not a database's is left
+    /// to the database's own checks.
+    std::string Mismatch(std::string_view header) const;
 
     /// Copies every committed frame into `image` (a database file's bytes) and sizes it as
     /// the last commit says: what a checkpoint would write, done in memory.

@@ -17,6 +17,11 @@ using engine::WriteAheadLog;
 
 namespace {
 
+std::string Flipped(std::string bytes, std::size_t at, unsigned char mask) {
+    if (at < bytes.size()) bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) ^ mask);
+    return bytes;
+}
+
 class WriteAheadLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,19 +83,10 @@ TEST_F(WriteAheadLogTest, OnlyIntactCommittedTransactionsCount) {
         std::size_t commits;
     } cases[] = {
         {"torn last frame", [](std::string b) { return b.substr(0, b.size() - 1); }, 2},
-        {"page changed in the second transaction",
-         [&](std::string b) {
-             b[secondStart + 24 + 100] ^= 0x55;
-             return b;
-         },
+        {"page changed in the second transaction", [&](std::string b) { return Flipped(b, secondStart + 24 + 100, 0x55); },
          1},
-        {"salt of a later frame from an older log",
-         [&](std::string b) {
-             b[secondStart + 8] ^= 1;
-             return b;
-         },
-         1},
-        {"header checksum wrong", [](std::string b) { b[24] ^= 1; return b; }, 0},
+        {"salt of a later frame from an older log", [&](std::string b) { return Flipped(b, secondStart + 8, 1); }, 1},
+        {"header checksum wrong", [](std::string b) { return Flipped(b, 24, 1); }, 0},
         {"shorter than a header", [](std::string b) { return b.substr(0, 20); }, 0},
         {"empty", [](std::string) { return std::string(); }, 0},
         {"not a log", [](std::string b) { return std::string(b.size(), 'x'); }, 0},
