@@ -51,6 +51,29 @@ bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
     return true;
 }
 
+/// Prints every stored key without changing anything: no folder or file is created, a
+/// damaged file stays where it is.
+int DumpSave(const Options& options, std::ostream& out, std::ostream& err) {
+    const engine::DataFolderResult folder = engine::DataFolder::Locate(options.dataDir);
+    if (!folder.ok()) {
+        err << "supermarket: " << folder.error << "\n";
+        return 2;
+    }
+    const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
+    std::error_code ec;
+    if (!std::filesystem::exists(saveFile, ec)) {
+        err << "supermarket: there is no save file at " << saveFile.string() << "; nothing to print\n";
+        return 3;
+    }
+    const engine::StoreOpenResult opened = engine::KeyValueStore::OpenReadOnly(saveFile);
+    if (!opened.ok()) {
+        err << "supermarket: " << opened.error << "\n";
+        return 2;
+    }
+    out << engine::FormatSaveDump(*opened.store);
+    return 0;
+}
+
 /// Blocks until every request of `http` has finished, or `limit` has passed.
 void WaitForDownloads(engine::HttpClient& http, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -67,13 +90,14 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         out << UsageText();
         return 0;
     }
+    if (options.dumpSave) return DumpSave(options, out, err);
     const engine::DataFolderResult folder = engine::DataFolder::Prepare(options.dataDir);
     if (!folder.ok()) {
         err << "supermarket: " << folder.error << "\n";
         return 2;
     }
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
-    if (options.fresh && !options.dumpSave) {
+    if (options.fresh) {
         std::string error;
         if (!MoveSaveAside(saveFile, error)) {
             err << "supermarket: " << error << "\n";
@@ -86,10 +110,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     engine::KeyValueStore& store = *opened.store;
-    if (options.dumpSave) {
-        out << engine::FormatSaveDump(store);
-        return 0;
-    }
     const bool windowed = !options.headless || !options.screenshot.empty();
     if (windowed && !app::DisplayAvailable()) {
         err << "supermarket: no display to open a window on (use --headless)\n";

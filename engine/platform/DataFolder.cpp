@@ -23,7 +23,7 @@ std::filesystem::path DataFolder::DefaultPath() {
     return {};
 }
 
-DataFolderResult DataFolder::Prepare(const std::filesystem::path& overridePath) {
+DataFolderResult DataFolder::Locate(const std::filesystem::path& overridePath) {
     namespace fs = std::filesystem;
     fs::path folder = overridePath.empty() ? DefaultPath() : overridePath;
     if (folder.empty())
@@ -34,6 +34,15 @@ DataFolderResult DataFolder::Prepare(const std::filesystem::path& overridePath) 
 
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
         return {folder, "The data folder " + Quoted(folder) + " exists but is not a folder."};
+    return {folder, {}};
+}
+
+DataFolderResult DataFolder::Prepare(const std::filesystem::path& overridePath) {
+    namespace fs = std::filesystem;
+    DataFolderResult located = Locate(overridePath);
+    if (!located.ok()) return located;
+    const fs::path folder = located.path;
+    std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return {folder, "Cannot create the data folder " + Quoted(folder) + ": " + ec.message() + "."};
     if (!fs::is_directory(folder, ec))

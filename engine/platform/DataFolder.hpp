@@ -23,6 +23,9 @@ public:
     /// $XDG_DATA_HOME/supermarket when that variable is an absolute path, else
     /// $HOME/.local/share/supermarket; empty when neither variable is usable.
     static std::filesystem::path DefaultPath();
+    /// Resolves `overridePath` (or the default when empty) to an absolute path without
+    /// creating anything; an error only when there is no path at all or it is not a folder.
+    static DataFolderResult Locate(const std::filesystem::path& overridePath = {});
     /// Resolves `overridePath` (or the default when empty), creates it with its
     /// parents and checks that it is a writable folder.
     static DataFolderResult Prepare(const std::filesystem::path& overridePath = {});

@@ -1,14 +1,18 @@
 #include "engine/platform/KeyValueStore.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/SaveFileAside.hpp"
+#include "engine/platform/WriteAheadLog.hpp"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <ctime>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <system_error>
 
 namespace engine {
@@ -21,7 +25,17 @@ constexpr int kTypeString = 2;
 /// How long a second opener waits for the file lock before reporting the file as in use.
 constexpr int kBusyTimeoutMs = 250;
 
-enum class OpenOutcome { Ok, Damaged, Failed };
+/// The log is folded into the file once it holds this many pages (4 KiB each)...
+constexpr int kCheckpointPages = 64;
+/// ...and cut back to this size when it starts over.
+constexpr int kLogSizeLimitBytes = 512 * 1024;
+
+/// Size of the database header, all the log's judgement needs of the file.
+constexpr std::size_t kHeaderBytes = 100;
+
+constexpr const char* kSelect = "SELECT key, type, value FROM entries";
+
+enum class OpenOutcome { Ok, Damaged, ForeignLog, Failed };
 
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
@@ -35,42 +49,20 @@ bool IsBusy(int rc) {
 
 std::string Quoted(const std::filesystem::path& file) { return "'" + file.string() + "'"; }
 
-/// "20250131T235959Z": UTC, sortable, safe in file names.
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
-
-/// Moves `file` and its SQLite side files to a fresh ".corrupt-<stamp>" name next to it.
-/// Returns the new name of the main file, or an empty path with `error` set.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string base = file.string() + ".corrupt-" + UtcStamp();
-    std::string target = base;
+/// Reads up to `limit` bytes of `file`; false when it exists but cannot be read. A missing
+/// file reads as empty.
+bool ReadFile(const std::filesystem::path& file, std::string& bytes, std::size_t limit = std::string::npos) {
+    bytes.clear();
     std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
-        target = base + "-" + std::to_string(n);
-
-    fs::rename(file, target, ec);
-    if (ec) {
-        error = "could not rename it to " + Quoted(target) + ": " + ec.message();
-        return {};
+    if (!std::filesystem::exists(file, ec)) return !ec;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    char buffer[65536];
+    while (bytes.size() < limit && in) {
+        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
-    // A write-ahead log left behind would be replayed into the fresh file, so it moves too.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const fs::path side = file.string() + suffix;
-        if (!fs::exists(side, ec)) continue;
-        fs::rename(side, target + suffix, ec);
-        if (ec) {
-            error = "moved it to " + Quoted(target) + " but could not move " + Quoted(side) + ": " + ec.message();
-            return {};
-        }
-    }
-    return target;
+    return !in.bad();
 }
 
 /// Runs a statement that returns no rows we need.
@@ -97,75 +89,48 @@ public:
     /// Opens `store.file_` into `store`, loading every entry.
     static OpenOutcome OpenDatabase(KeyValueStore& store, std::string& reason) {
         const std::string name = Quoted(store.file_);
+        // Beside a missing or empty file SQLite would delete a log on the first read, so it is
+        // judged now; no running copy of the game has an empty file.
+        std::error_code ec;
+        if (!std::filesystem::exists(store.file_, ec) || std::filesystem::file_size(store.file_, ec) == 0) {
+            const LogVerdict verdict = JudgeLog(store.file_, reason);
+            if (verdict == LogVerdict::Foreign) return OpenOutcome::ForeignLog;
+            if (verdict == LogVerdict::Unreadable) return OpenOutcome::Failed;
+        }
         int rc = sqlite3_open_v2(store.file_.c_str(), &store.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             reason = "Cannot open or create the save file " + name + ": " +
                      (store.db_ ? sqlite3_errmsg(store.db_) : sqlite3_errstr(rc)) + ".";
             return OpenOutcome::Failed;
         }
-        sqlite3_extended_result_codes(store.db_, 1);
-        sqlite3_busy_timeout(store.db_, kBusyTimeoutMs);
-        if (sqlite3_db_readonly(store.db_, "main") == 1) {
+        sqlite3* db = store.db_;
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (sqlite3_db_readonly(db, "main") == 1) {
             reason = "The save file " + name + " is read-only; progress could not be saved.";
             return OpenOutcome::Failed;
         }
-
-        auto fail = [&](int code, const char* what) {
-            if (IsDamage(code)) {
-                reason = std::string(what) + ": " + sqlite3_errmsg(store.db_);
-                return OpenOutcome::Damaged;
-            }
-            if (IsBusy(code))
-                reason = "The save file " + name + " is in use by another running copy of the game.";
-            else
-                reason = "Cannot use the save file " + name + " (" + what + "): " + sqlite3_errmsg(store.db_) + ".";
-            return OpenOutcome::Failed;
-        };
+        auto fail = [&](int code, const char* what) { return Failure(db, name, code, what, reason); };
 
         // Exclusive locking before the first access: one process owns the file, and the
         // write-ahead log needs no shared-memory index.
-        if ((rc = Exec(store.db_, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc, "locking");
+        if ((rc = Exec(db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc, "locking");
+        // The first read takes the lock. SQLite reads the log into memory but writes nothing
+        // to the file until a commit, so the log can still be judged before anything is written.
+        rc = Exec(db, "PRAGMA user_version");
+        if (IsBusy(rc)) return fail(rc, "locking");
+        switch (JudgeLog(store.file_, reason)) {
+        case LogVerdict::Belongs: break;
+        case LogVerdict::Foreign: return OpenOutcome::ForeignLog;
+        case LogVerdict::Unreadable: return OpenOutcome::Failed;
+        }
+        if (rc != SQLITE_OK) return fail(rc, "reading the header");
 
-        // Structural check of every page before anything is written, so a damaged file is
-        // moved aside exactly as it was found; a save file is small, so this is quick.
+        bool fresh = false;
+        if (const OpenOutcome checked = Check(db, name, fresh, reason); checked != OpenOutcome::Ok) return checked;
+
         sqlite3_stmt* statement = nullptr;
-        rc = sqlite3_prepare_v2(store.db_, "PRAGMA quick_check", -1, &statement, nullptr);
-        std::string check;
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-            rc = sqlite3_step(statement);
-            if (rc == SQLITE_ROW && check.empty()) {
-                const auto* text = sqlite3_column_text(statement, 0);
-                check = text ? reinterpret_cast<const char*>(text) : "?";
-            }
-        }
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) return fail(rc, "integrity check");
-        if (check != "ok") {
-            reason = "integrity check: " + check;
-            return OpenOutcome::Damaged;
-        }
-
-        // Look before writing anything: an empty file gets the table, a database without it is not ours.
-        constexpr const char* kSelect = "SELECT key, type, value FROM entries";
-        rc = sqlite3_prepare_v2(store.db_, kSelect, -1, &statement, nullptr);
-        sqlite3_finalize(statement);
-        statement = nullptr;
-        const bool fresh = rc != SQLITE_OK;
-        if (fresh) {
-            if (IsDamage(rc) || IsBusy(rc)) return fail(rc, "reading entries");
-            int objects = 0;
-            rc = sqlite3_prepare_v2(store.db_, "SELECT count(*) FROM sqlite_schema", -1, &statement, nullptr);
-            if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) objects = sqlite3_column_int(statement, 0);
-            sqlite3_finalize(statement);
-            statement = nullptr;
-            if (rc != SQLITE_ROW) return fail(rc, "reading the schema");
-            if (objects > 0) {
-                reason = "not a save file of this game (no table of entries)";
-                return OpenOutcome::Damaged;
-            }
-        }
-
-        rc = sqlite3_prepare_v2(store.db_, "PRAGMA journal_mode=WAL", -1, &statement, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(statement);
         std::string mode;
         if (rc == SQLITE_ROW) {
@@ -179,34 +144,200 @@ public:
             reason = "The save file " + name + " cannot use write-ahead logging (journal mode '" + mode + "').";
             return OpenOutcome::Failed;
         }
-        if ((rc = Exec(store.db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, "setting synchronous");
+        if ((rc = Exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, "setting synchronous");
+        // A small log: folded into the file every few commits and cut back to size when it
+        // restarts, so a nearly full disk still has room for the next commit.
+        const std::string logLimits = "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages) +
+                                      "; PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimitBytes);
+        if ((rc = Exec(db, logLimits.c_str())) != SQLITE_OK) return fail(rc, "limiting the log");
 
         if (fresh) {
-            rc = Exec(store.db_,
-                      "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
+            rc = Exec(db, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
             if (rc != SQLITE_OK) return fail(rc, "creating the table");
         }
-        rc = sqlite3_prepare_v2(store.db_, kSelect, -1, &statement, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "reading entries");
+        if ((rc = LoadEntries(store, db, name)) != SQLITE_DONE) return fail(rc, "reading entries");
+
+        if ((rc = Stamp(store)) != SQLITE_OK) return fail(rc, "marking the file");
+        if ((rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                                     SQLITE_PREPARE_PERSISTENT, &store.upsert_, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v3(db, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &store.begin_, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &store.commit_, nullptr)) != SQLITE_OK)
+            return fail(rc, "preparing statements");
+        return OpenOutcome::Ok;
+    }
+
+    /// Loads a copy of `file` made in memory (with its log applied when the log is its own);
+    /// the files are only read.
+    static OpenOutcome LoadSnapshot(KeyValueStore& store, const std::filesystem::path& file, std::string& reason) {
+        const std::string name = Quoted(file);
+        std::string image;
+        if (!ReadFile(file, image)) {
+            reason = "Cannot read the save file " + name + ".";
+            return OpenOutcome::Failed;
+        }
+        WriteAheadLog log;
+        std::string why;
+        switch (JudgeLog(file, why, &log)) {
+        case LogVerdict::Belongs: log.ApplyTo(image); break;
+        case LogVerdict::Foreign:
+            Log::Error(why.substr(0, why.size() - 1) + "; it was ignored and left as it is.");
+            break;
+        case LogVerdict::Unreadable: reason = why; return OpenOutcome::Failed;
+        }
+        if (image.empty()) return OpenOutcome::Ok;
+        // An in-memory database has no log of its own: mark the copy as a plain file.
+        if (image.size() >= kHeaderBytes && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            reason = "Cannot read the save file " + name + ": out of memory.";
+            return OpenOutcome::Failed;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+        int rc = SQLITE_NOMEM;
+        if (buffer) {
+            std::memcpy(buffer, image.data(), image.size());
+            rc = sqlite3_deserialize(db, "main", buffer, static_cast<sqlite3_int64>(image.size()),
+                                     static_cast<sqlite3_int64>(image.size()),
+                                     SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        }
+        OpenOutcome outcome = OpenOutcome::Ok;
+        bool fresh = false;
+        if (rc != SQLITE_OK)
+            outcome = Failure(db, name, rc, "reading it into memory", reason);
+        else if ((outcome = Check(db, name, fresh, reason)) == OpenOutcome::Ok && !fresh &&
+                 (rc = LoadEntries(store, db, name)) != SQLITE_DONE)
+            outcome = Failure(db, name, rc, "reading entries", reason);
+        sqlite3_close(db);
+        return outcome;
+    }
+
+private:
+    enum class LogVerdict { Belongs, Foreign, Unreadable };
+
+    static OpenOutcome Failure(sqlite3* db, const std::string& name, int code, const char* what, std::string& reason) {
+        if (IsDamage(code)) {
+            reason = std::string(what) + ": " + sqlite3_errmsg(db);
+            return OpenOutcome::Damaged;
+        }
+        if (IsBusy(code))
+            reason = "The save file " + name + " is in use by another running copy of the game.";
+        else
+            reason = "Cannot use the save file " + name + " (" + what + "): " + sqlite3_errmsg(db) + ".";
+        return OpenOutcome::Failed;
+    }
+
+    /// Whether the write-ahead log beside `file` may be replayed into it. Every commit of
+    /// ours rewrites the file's mark (the header's user version) into page 1, so each
+    /// transaction in our own log holds a copy of page 1 with that mark.
+    static LogVerdict JudgeLog(const std::filesystem::path& file, std::string& reason, WriteAheadLog* out = nullptr) {
+        const std::filesystem::path logFile = file.string() + "-wal";
+        WriteAheadLog log;
+        std::string error;
+        if (!WriteAheadLog::Read(logFile, log, error)) {
+            reason = "Cannot use the save file " + Quoted(file) + ": " + error + ".";
+            return LogVerdict::Unreadable;
+        }
+        std::string header;
+        if (!ReadFile(file, header, kHeaderBytes)) {
+            reason = "Cannot read the save file " + Quoted(file) + ".";
+            return LogVerdict::Unreadable;
+        }
+        const std::string why = log.Mismatch(header);
+        if (out) *out = std::move(log);
+        if (why.empty()) return LogVerdict::Belongs;
+        reason = "The write-ahead log " + Quoted(logFile) + " does not belong to the save file " + Quoted(file) + " (" +
+                 why + ").";
+        return LogVerdict::Foreign;
+    }
+
+    /// The structural check of every page, and whether the file is empty (no tables yet).
+    static OpenOutcome Check(sqlite3* db, const std::string& name, bool& fresh, std::string& reason) {
+        // Checked before anything is written, so a damaged file is moved aside exactly as it
+        // was found; a save file is small, so this is quick.
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+        std::string check;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW && check.empty()) {
+                const auto* text = sqlite3_column_text(statement, 0);
+                check = text ? reinterpret_cast<const char*>(text) : "?";
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) return Failure(db, name, rc, "integrity check", reason);
+        if (check != "ok") {
+            reason = "integrity check: " + check;
+            return OpenOutcome::Damaged;
+        }
+
+        // Look before writing anything: an empty file gets the table, a database without it is not ours.
+        rc = sqlite3_prepare_v2(db, kSelect, -1, &statement, nullptr);
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        fresh = rc != SQLITE_OK;
+        if (!fresh) return OpenOutcome::Ok;
+        if (IsDamage(rc) || IsBusy(rc)) return Failure(db, name, rc, "reading entries", reason);
+        int objects = 0;
+        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &statement, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) objects = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW) return Failure(db, name, rc, "reading the schema", reason);
+        if (objects > 0) {
+            reason = "not a save file of this game (no table of entries)";
+            return OpenOutcome::Damaged;
+        }
+        return OpenOutcome::Ok;
+    }
+
+    /// Loads every row; SQLITE_DONE when all were read.
+    static int LoadEntries(KeyValueStore& store, sqlite3* db, const std::string& name) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, kSelect, -1, &statement, nullptr);
+        if (rc != SQLITE_OK) return rc;
         std::size_t skipped = 0;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             if (!LoadRow(store, statement)) ++skipped;
         }
         sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) return fail(rc, "reading entries");
-        if (skipped > 0)
+        if (rc == SQLITE_DONE && skipped > 0)
             Log::Warning("The save file " + name + " holds " + std::to_string(skipped) +
                          " unreadable entries; they were skipped and stay in the file until their keys are written again.");
-
-        if ((rc = sqlite3_prepare_v3(store.db_, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1,
-                                     SQLITE_PREPARE_PERSISTENT, &store.upsert_, nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_prepare_v3(store.db_, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &store.begin_, nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_prepare_v3(store.db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &store.commit_, nullptr)) != SQLITE_OK)
-            return fail(rc, "preparing statements");
-        return OpenOutcome::Ok;
+        return rc;
     }
 
-private:
+    /// Gives a file without a mark its own and prepares the statement that writes the mark
+    /// into every commit.
+    static int Stamp(KeyValueStore& store) {
+        sqlite3* db = store.db_;
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+        std::int64_t mark = 0;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            mark = sqlite3_column_int64(statement, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_OK) return rc;
+        const bool unmarked = mark == 0;
+        if (unmarked) {
+            std::random_device random;
+            mark = static_cast<std::int64_t>(random() % 0x7ffffffeu) + 1;
+        }
+        const std::string setMark = "PRAGMA user_version=" + std::to_string(mark);
+        if ((rc = sqlite3_prepare_v3(db, setMark.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &store.mark_, nullptr)) != SQLITE_OK)
+            return rc;
+        if (!unmarked) return SQLITE_OK;
+        // Into the file at once, so that no log ever holds the mark while the file does not.
+        rc = sqlite3_step(store.mark_);
+        sqlite3_reset(store.mark_);
+        if (rc != SQLITE_DONE) return rc;
+        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
     static bool LoadRow(KeyValueStore& store, sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return false;
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
@@ -252,6 +383,19 @@ StoreOpenResult KeyValueStore::Open(const std::filesystem::path& file) {
     store->file_ = file;
     std::string reason;
     OpenOutcome outcome = KeyValueStoreOpener::OpenDatabase(*store, reason);
+    if (outcome == OpenOutcome::ForeignLog) {
+        // Closing would otherwise copy the other file's log into this one.
+        if (store->db_) sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        store->CloseDatabase();
+        store->values_.clear();
+        const std::filesystem::path logFile = file.string() + "-wal";
+        std::string moveError;
+        const std::filesystem::path aside = MoveLogAside(logFile, moveError);
+        if (aside.empty()) return {nullptr, reason + " It could not be moved aside: " + moveError + "."};
+        Log::Error(reason.substr(0, reason.size() - 1) + "; it was moved to " + Quoted(aside) +
+                   " and the save file is used as it was last written.");
+        outcome = KeyValueStoreOpener::OpenDatabase(*store, reason);
+    }
     if (outcome == OpenOutcome::Damaged) {
         // Closing would otherwise copy the write-ahead log into the damaged file.
         if (store->db_) sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -268,8 +412,22 @@ StoreOpenResult KeyValueStore::Open(const std::filesystem::path& file) {
         if (outcome == OpenOutcome::Damaged)
             reason = "A new save file " + Quoted(file) + " could not be created: " + reason + ".";
     }
+    if (outcome == OpenOutcome::ForeignLog) reason += " It was left in place.";
     if (outcome != OpenOutcome::Ok) return {nullptr, reason};
     return {std::move(store), {}};
+}
+
+StoreOpenResult KeyValueStore::OpenReadOnly(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {nullptr, "There is no save file " + Quoted(file) + "."};
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore());
+    std::string reason;
+    switch (KeyValueStoreOpener::LoadSnapshot(*store, file, reason)) {
+    case OpenOutcome::Ok: return {std::move(store), {}};
+    case OpenOutcome::Damaged:
+        return {nullptr, "The save file " + Quoted(file) + " is damaged (" + reason + "); it was left as it is."};
+    default: return {nullptr, reason};
+    }
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() { return std::unique_ptr<KeyValueStore>(new KeyValueStore()); }
@@ -283,7 +441,8 @@ void KeyValueStore::CloseDatabase() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(begin_);
     sqlite3_finalize(commit_);
-    upsert_ = begin_ = commit_ = nullptr;
+    sqlite3_finalize(mark_);
+    upsert_ = begin_ = commit_ = mark_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -363,9 +522,14 @@ bool KeyValueStore::Commit() {
     return CommitPending();
 }
 
-bool KeyValueStore::CommitPending() {
+int KeyValueStore::WriteTransaction() {
     int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
+    if (rc == SQLITE_DONE) {
+        // Puts page 1, with the file's mark, into every transaction of the log.
+        rc = sqlite3_step(mark_);
+        sqlite3_reset(mark_);
+    }
     for (std::size_t i = 0; rc == SQLITE_DONE && i < dirty_.size(); ++i) {
         const std::string& key = dirty_[i]->first;
         const StoreValue& value = dirty_[i]->second.value;
@@ -394,11 +558,24 @@ bool KeyValueStore::CommitPending() {
         sqlite3_reset(commit_);
     }
     if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(db_);
+        lastError_ = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    }
+    return rc;
+}
+
+bool KeyValueStore::CommitPending() {
+    int rc = WriteTransaction();
+    if (rc != SQLITE_DONE) {
+        // Most often the disk is full: folding the log into the file and truncating it frees
+        // what the log held, and the changes may then fit.
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+            rc = WriteTransaction();
+    }
+    if (rc != SQLITE_DONE) {
         if (!failing_)
             Log::Error("Could not save " + std::to_string(dirty_.size()) + " changed values to " + Quoted(file_) + ": " +
-                       message + ". They stay in memory and saving is retried every frame.");
+                       lastError_ + ". They stay in memory and saving is retried every frame.");
         failing_ = true;
         return false;
     }

@@ -55,7 +55,13 @@ public:
     /// Opens or creates the database file at `file`. A damaged file is moved aside
     /// (with one error line saying where) and the store starts empty; a file that
     /// cannot be created, is read-only or is in use by another process gives an error.
+    /// A write-ahead log beside it that belongs to another file is never replayed: it is moved
+    /// aside (with one error line) and the file is used as it was last written.
     static StoreOpenResult Open(const std::filesystem::path& file);
+    /// Reads the database file at `file` (and its own write-ahead log) into a store that lives
+    /// only in memory, touching no file: a missing or damaged file is an error and stays as it
+    /// is, a log that belongs to another file is ignored with one error line.
+    static StoreOpenResult OpenReadOnly(const std::filesystem::path& file);
     /// A store that lives only in memory; Commit and Flush do nothing.
     static std::unique_ptr<KeyValueStore> InMemory();
 
@@ -111,6 +117,8 @@ private:
     KeyValueStore() = default;
     Slot& Touch(std::string_view key, StoreValueType type);
     bool CommitPending();
+    /// One transaction of every dirty key; the SQLite result, SQLITE_DONE on success.
+    int WriteTransaction();
     void CloseDatabase();
 
     Map values_;
@@ -121,6 +129,8 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* mark_ = nullptr; // rewrites the file's mark, see KeyValueStoreOpener
+    std::string lastError_;
     bool unsyncedCommits_ = false;
     bool failing_ = false;
 };

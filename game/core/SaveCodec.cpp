@@ -3,6 +3,7 @@
 #include "engine/core/Utf8.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -186,7 +187,7 @@ bool JsonReader::Mismatch(const JsonPath& path, std::string_view expected) {
     static constexpr const char* kNames[] = {"null",     "true or false", "a number", "a string",
                                              "an array", "an object",     "invalid text"};
     const JsonKind kind = Peek();
-    if (kind == JsonKind::Invalid) return Syntax("a value");
+    if (kind == JsonKind::Invalid) return Syntax(expected);
     const std::string where = path.Text();
     return Fail((where.empty() ? std::string() : "member \"" + where + "\": ") + "expected " + std::string(expected) +
                 ", found " + kNames[static_cast<int>(kind)]);
@@ -210,10 +211,16 @@ bool JsonReader::Expect(char c) {
 JsonKind JsonReader::Peek() {
     SkipSpace();
     if (pos_ >= text_.size()) return JsonKind::Invalid;
+    // A literal counts only when it is spelt out: "not json" is invalid text, not null.
+    const auto literal = [&](std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word) return false;
+        const std::size_t after = pos_ + word.size();
+        return after == text_.size() || !std::isalnum(static_cast<unsigned char>(text_[after]));
+    };
     switch (text_[pos_]) {
-    case 'n': return JsonKind::Null;
-    case 't':
-    case 'f': return JsonKind::Bool;
+    case 'n': return literal("null") ? JsonKind::Null : JsonKind::Invalid;
+    case 't': return literal("true") ? JsonKind::Bool : JsonKind::Invalid;
+    case 'f': return literal("false") ? JsonKind::Bool : JsonKind::Invalid;
     case '"': return JsonKind::String;
     case '[': return JsonKind::Array;
     case '{': return JsonKind::Object;

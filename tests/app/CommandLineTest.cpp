@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -87,6 +89,58 @@ TEST_F(AppRun, HeadlessRunSavesAndDumpShowsTheKeysSorted) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().filename().string().starts_with("save.db.before-fresh-")) ++asides;
     EXPECT_GE(asides, 1);
+}
+
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
+TEST_F(AppRun, DumpSaveOnlyReads) {
+    // No save: one line and its own exit code, and no folder appears.
+    const fs::path absent = dir / "absent";
+    EXPECT_EQ(Run({"--data-dir", absent.string(), "--dump-save"}), 3);
+    EXPECT_EQ(out.str(), "");
+    const std::string none = err.str();
+    EXPECT_TRUE(none.starts_with("supermarket: there is no save file at ")) << none;
+    EXPECT_EQ(std::count(none.begin(), none.end(), '\n'), 1) << none;
+    EXPECT_FALSE(fs::exists(absent));
+
+    // Another save's log beside ours: the dump shows our file, leaves both where they are.
+    const fs::path save = engine::DataFolder::SaveFile(dir);
+    {
+        auto mine = engine::KeyValueStore::Open(save);
+        ASSERT_TRUE(mine.ok()) << mine.error;
+        mine.store->SetInt("mine", 1);
+    }
+    {
+        const fs::path other = dir / "other" / "save.db";
+        fs::create_directories(other.parent_path());
+        auto theirs = engine::KeyValueStore::Open(other);
+        ASSERT_TRUE(theirs.ok()) << theirs.error;
+        theirs.store->SetInt("theirs", 2);
+        ASSERT_TRUE(theirs.store->Commit());
+        fs::copy_file(other.string() + "-wal", save.string() + "-wal");
+    }
+    fs::remove_all(dir / "other");
+    const auto before = FolderContents(dir);
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--dump-save"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "mine\tint\t1\n");
+    EXPECT_TRUE(FolderContents(dir) == before);
+
+    // A damaged file is reported and stays, with nothing new beside it.
+    fs::remove(save.string() + "-wal");
+    { std::ofstream(save, std::ios::binary | std::ios::trunc) << "not a database"; }
+    const auto damaged = FolderContents(dir);
+    EXPECT_EQ(Run({"--data-dir", dir.string(), "--dump-save"}), 2);
+    const std::string message = err.str();
+    EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(FolderContents(dir) == damaged);
 }
 
 TEST_F(AppRun, AnUnusableDataFolderIsOneLineAndExitCodeTwo) {

@@ -9,15 +9,19 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +294,8 @@ const Damage kDamages[] = {
      }},
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
 class DamagedFileTest : public KeyValueStoreTest, public ::testing::WithParamInterface<Damage> {};
 
 } // namespace
@@ -307,6 +313,7 @@ TEST_P(DamagedFileTest, IsMovedAsideUnchangedAndTheGameStartsFresh) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(aside[0].parent_path(), file.parent_path());
     EXPECT_TRUE(ReadBytes(aside[0]) == original) << "the damaged file must be kept byte for byte";
+    EXPECT_FALSE(fs::exists(aside[0].string() + "-wal")) << "no empty log is made beside the moved file";
 
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
@@ -379,4 +386,282 @@ TEST_F(KeyValueStoreTest, UnwritableFolderAndReadOnlyFileAreErrors) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(ReadBytes(open / "save.db") == before);
     EXPECT_TRUE(MovedAside(open / "save.db").empty());
+}
+
+namespace {
+
+/// Every file in `folder` with its bytes: what "changes nothing" compares.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+}
+
+/// A save whose file holds `inFile` and whose write-ahead log holds `inLog` on top: the
+/// process that wrote it died before the log was folded in.
+void MakeSaveWithLog(const fs::path& file, const std::string& prefix, int inFile, int inLog) {
+    const int status = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        for (int i = 0; i < inFile; ++i) result.store->SetInt(prefix + std::to_string(i), i);
+        if (!result.store->Flush()) return 2;
+        for (int i = 0; i < inLog; ++i) result.store->SetString(prefix + "log" + std::to_string(i), "only in the log");
+        if (!result.store->Commit()) return 3;
+        _exit(0);
+    });
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+/// Files beside `file` named "<file>-wal.foreign-...".
+std::vector<fs::path> ForeignLogsAside(const fs::path& file) {
+    std::vector<fs::path> found;
+    const std::string prefix = file.filename().string() + "-wal.foreign-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    return found;
+}
+
+struct ForeignLog {
+    const char* name;
+    /// Puts a log that is not the save's own beside `file`, which holds keys "mine0".."mine199".
+    std::function<void(const fs::path& file, const fs::path& scratch)> make;
+    bool fileStays; ///< false when there is no save file beside the log
+};
+
+void LogOfAnotherSave(const fs::path& file, const fs::path& scratch) {
+    MakeSaveWithLog(scratch / "other.db", "theirs", 50, 5);
+    fs::copy_file(scratch / "other.db-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
+}
+
+const ForeignLog kForeignLogs[] = {
+    {"AnotherSave", LogOfAnotherSave, true},
+    {"PlainDatabaseWithOtherPages",
+     [](const fs::path& file, const fs::path& scratch) {
+         const fs::path other = scratch / "plain.db";
+         sqlite3* db = nullptr;
+         sqlite3_open(other.c_str(), &db);
+         sqlite3_exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; CREATE TABLE entries(key, type, value);"
+                          "INSERT INTO entries VALUES('theirs', 0, 1);", nullptr, nullptr, nullptr);
+         // Copied while open, so its log still holds the frames.
+         fs::copy_file(other.string() + "-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
+         sqlite3_close(db);
+     },
+     true},
+    {"NoSaveFileBesideIt",
+     [](const fs::path& file, const fs::path& scratch) {
+         LogOfAnotherSave(file, scratch);
+         fs::remove(file);
+     },
+     false},
+};
+
+void PrintTo(const ForeignLog& log, std::ostream* out) { *out << log.name; }
+
+class ForeignLogTest : public KeyValueStoreTest, public ::testing::WithParamInterface<ForeignLog> {
+protected:
+    TempFolder scratch;
+};
+
+} // namespace
+
+TEST_P(ForeignLogTest, IsMovedAsideAndNeverReplayed) {
+    {
+        auto store = OpenOrFail(file);
+        for (int i = 0; i < 200; ++i) store->SetInt("mine" + std::to_string(i), i);
+    }
+    GetParam().make(file, scratch.path());
+    const std::string fileBefore = ReadBytes(file);
+    const std::string foreign = ReadBytes(file.string() + "-wal");
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("theirs")) << "nothing of the other file's log";
+    EXPECT_FALSE(store->HasKey("theirs0"));
+    EXPECT_EQ(store->Size(), GetParam().fileStays ? 200u : 0u);
+    if (GetParam().fileStays) {
+        EXPECT_EQ(store->GetInt("mine199", -1), 199);
+        EXPECT_TRUE(ReadBytes(file) == fileBefore) << "the good file is untouched";
+        EXPECT_TRUE(MovedAside(file).empty()) << "the file is good, only the log is foreign";
+    }
+    const auto aside = ForeignLogsAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == foreign) << "the log is kept as it was";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("does not belong"), std::string::npos) << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
+
+    store->SetInt("after", 1);
+    store.reset();
+    store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("after"), 1);
+    EXPECT_EQ(log.lines().size(), 1u) << "the save's own log is replayed without a word";
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForeignLogTest, ::testing::ValuesIn(kForeignLogs),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(KeyValueStoreTest, OwnLogIsReplayedAndSoIsAnUnmarkedFilesLog) {
+    // The save's own log after a crash.
+    MakeSaveWithLog(file, "mine", 20, 3);
+    EXPECT_EQ(OpenOrFail(file)->GetString("minelog2"), "only in the log");
+
+    // A file written before files carried a mark, with a log of its own: still replayed.
+    const fs::path old = folder.path() / "old.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                     " value) WITHOUT ROWID; PRAGMA wal_checkpoint(TRUNCATE);"
+                     "INSERT INTO entries VALUES('Cash', 1, 130.0);", nullptr, nullptr, nullptr);
+    const std::string oldLog = ReadBytes(old.string() + "-wal");
+    sqlite3_close(db);
+    WriteBytes(old.string() + "-wal", oldLog);
+    ASSERT_FALSE(oldLog.empty());
+    {
+        auto store = OpenOrFail(old);
+        EXPECT_EQ(store->GetFloat("Cash"), 130.0f);
+        store->SetInt("Light", 5);
+    }
+    EXPECT_TRUE(ForeignLogsAside(old).empty());
+    EXPECT_TRUE(log.lines().empty());
+
+    // From now on it carries a mark, so another save's log is told apart from its own.
+    TempFolder scratch;
+    LogOfAnotherSave(old, scratch.path());
+    auto store = OpenOrFail(old);
+    EXPECT_EQ(store->GetInt("Light"), 5);
+    EXPECT_FALSE(store->HasKey("theirs0"));
+    EXPECT_EQ(ForeignLogsAside(old).size(), 1u);
+}
+
+TEST_F(KeyValueStoreTest, LogStaysSmallOverManyRewrites) {
+    // Small live data rewritten often: the log must be folded in and start over long before
+    // it reaches the megabytes a default-sized log grows to.
+    auto store = OpenOrFail(file);
+    const fs::path logFile = file.string() + "-wal";
+    std::uintmax_t largest = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+        for (int k = 0; k < 10; ++k) store->SetString("key" + std::to_string(k), std::string(400, 'a' + (frame + k) % 26));
+        ASSERT_TRUE(store->Commit());
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(logFile, ec));
+    }
+    EXPECT_LE(largest, 512u * 1024u);
+    store.reset();
+    EXPECT_EQ(OpenOrFail(file)->GetString("key9"), std::string(400, 'a' + (1499 + 9) % 26));
+}
+
+namespace {
+
+/// A 600 KiB file system of its own; tests skip where mounting is not allowed.
+class SmallDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=600k") != 0)
+            GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) umount(disk.path().c_str());
+    }
+
+    /// Writes a filler file until the disk is full.
+    void FillTheDisk() {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) filler.flush();
+    }
+
+    TempFolder disk;
+    bool mounted = false;
+    LogCapture log;
+};
+
+} // namespace
+
+TEST_F(SmallDiskTest, SavingGoesOnWhileTheDataFits) {
+    const fs::path file = disk.path() / "save.db";
+    auto store = OpenOrFail(file);
+    const auto rewrite = [&](int round) {
+        for (int k = 0; k < 10; ++k) store->SetString("key" + std::to_string(k), std::string(400, 'a' + (round + k) % 26));
+        return store->Commit();
+    };
+    // Rewrites on a nearly full disk: 4 KiB of live data, far below its size.
+    for (int round = 0; round < 300; ++round) ASSERT_TRUE(rewrite(round)) << "round " << round;
+
+    // A log that is still growing when the disk fills up to the last byte: folding it into
+    // the file frees what the next commit needs.
+    store.reset();
+    store = OpenOrFail(file);
+    for (int round = 300; round < 303; ++round) ASSERT_TRUE(rewrite(round));
+    FillTheDisk();
+    int saved = 0;
+    for (int round = 303; round < 350; ++round) saved += rewrite(round) ? 1 : 0;
+    EXPECT_EQ(saved, 47);
+    store.reset();
+    EXPECT_EQ(OpenOrFail(file)->GetString("key0"), std::string(400, 'a' + 349 % 26));
+}
+
+TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& scratch)> make;
+        std::size_t keys;        ///< entries read; ignored when `error` is set
+        const char* error;       ///< fragment of the open error, or null when it opens
+        const char* logged;      ///< fragment of the one error line, or null for none
+    };
+    const Case cases[] = {
+        {"own log after a crash", [](const fs::path& f, const fs::path&) { MakeSaveWithLog(f, "mine", 20, 3); }, 23,
+         nullptr, nullptr},
+        {"log of another save",
+         [](const fs::path& f, const fs::path& scratch) {
+             OpenOrFail(f)->SetInt("mine", 1);
+             LogOfAnotherSave(f, scratch);
+         },
+         1, nullptr, "ignored and left as it is"},
+        {"text file", [](const fs::path& f, const fs::path&) { WriteBytes(f, "not a database\n"); }, 0,
+         "damaged", nullptr},
+        {"damaged pages",
+         [](const fs::path& f, const fs::path&) {
+             MakeStoreWithManyPages(f);
+             std::string bytes = ReadBytes(f);
+             for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(i * 7 + 13);
+             WriteBytes(f, bytes);
+         },
+         0, "left as it is", nullptr},
+        {"no file", [](const fs::path&, const fs::path&) {}, 0, "There is no save file", nullptr},
+        {"empty file", [](const fs::path& f, const fs::path&) { WriteBytes(f, ""); }, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here, scratch;
+        const fs::path save = here.path() / "save.db";
+        c.make(save, scratch.path());
+        const auto before = FolderContents(here.path());
+        log.Clear();
+
+        const auto opened = KeyValueStore::OpenReadOnly(save);
+        EXPECT_TRUE(FolderContents(here.path()) == before) << "no file is created, moved or changed";
+        if (c.error) {
+            EXPECT_FALSE(opened.ok());
+            EXPECT_NE(opened.error.find(c.error), std::string::npos) << opened.error;
+        } else {
+            ASSERT_TRUE(opened.ok()) << opened.error;
+            EXPECT_EQ(opened.store->Size(), c.keys);
+            EXPECT_FALSE(opened.store->HasKey("theirs0"));
+            opened.store->SetInt("written", 1);
+            EXPECT_TRUE(opened.store->Flush());
+            EXPECT_TRUE(FolderContents(here.path()) == before) << "writes stay in memory";
+        }
+        if (c.logged) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].text.find(c.logged), std::string::npos) << log.lines()[0].text;
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+        }
+    }
 }

@@ -294,6 +294,25 @@ TEST_F(SaveCodecTest, TextThatIsNotTheRecordFailsWithAReason) {
     EXPECT_NE(nested.error.find("list[1].type"), std::string::npos) << nested.error;
 }
 
+TEST_F(SaveCodecTest, FailureSaysWhatWasFound) {
+    // A word that only starts like a literal is reported as the text it is, not as the literal.
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"not json at all", "not valid JSON at byte 0: expected an object, found 'n'"},
+        {"nullify", "not valid JSON at byte 0: expected an object, found 'n'"},
+        {"  falsehood", "not valid JSON at byte 2: expected an object, found 'f'"},
+        {"null", "expected an object, found null"},
+        {"true", "expected an object, found true or false"},
+        {R"({"isPlaced":fals})", "not valid JSON at byte 12: expected true or false, found 'f'"},
+        {R"({"name":nope})", "not valid JSON at byte 8: expected a string, found 'n'"},
+        {R"({"name":null})", "member \"name\": expected a string, found null"},
+        {R"({"totalAmount":t})", "not valid JSON at byte 15: expected an integer, found 't'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveCodec::Decode<ProductAmounts>(c.text).error, c.error) << c.text;
+}
+
 TEST_F(SaveCodecTest, StringsEscapeAndUnescape) {
     ProductAmounts p;
     p.name = std::string("q\"b\\s/\n\r\t\b\f\x01\x1f\x7f", 14) + "\xD9\x85\xF0\x9F\x98\x80";
