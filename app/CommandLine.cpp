@@ -90,6 +90,7 @@ std::string UsageText() {
            "  --data-dir DIR       keep saved data in DIR instead of the per-user folder\n"
            "  --fresh              start from an empty save in --data-dir (the old one is moved aside)\n"
            "  --dump-save          print every stored key as key<TAB>type<TAB>value and exit\n"
+           "                       (read-only; exit 3 when there is no save)\n"
            "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
