@@ -242,6 +242,112 @@ bool Compare(const T& a, const std::string& op, const T& b) {
     return a >= b;
 }
 
+// --- Reading a command ---------------------------------------------------------------------
+
+/// One line as read, before anything is played; which members are set depends on the command.
+struct Command {
+    std::string name;        ///< empty for a blank or comment-only line
+    std::string path;        ///< the object's path; the key's name for `key`, the stored key for `set`
+    std::string word;        ///< a number as written: `load`'s index, `until`'s limit (for messages)
+    std::string valueType;   ///< `set`: int, float or string
+    std::string text;        ///< `type`'s text, `set`'s string value
+    std::int32_t intValue = 0;
+    float floatValue = 0.0f;
+    std::uint64_t seed = 0;
+    int buildIndex = 0;
+    double seconds = 0.0;
+    Condition condition;
+};
+
+void ReadSet(Cursor& in, Command& c) {
+    c.path = in.Next("key");
+    c.valueType = in.Next("type (int, float or string)");
+    if (c.valueType == "string") {
+        c.text = in.Rest();
+        return;
+    }
+    const std::string word = in.Next("value");
+    if (!in.AtEnd() && StripComment(in.Rest()).size() > 0) Fail("unexpected text after the value '" + word + "'");
+    if (c.valueType == "int") {
+        const auto value = ParseNumber<std::int32_t>(word);
+        if (!value) Fail("'" + word + "' is not an int");
+        c.intValue = *value;
+    } else if (c.valueType == "float") {
+        const auto value = ParseNumber<float>(word);
+        if (!value) Fail("'" + word + "' is not a float");
+        c.floatValue = *value;
+    } else {
+        Fail("unknown type '" + c.valueType + "' (use int, float or string)");
+    }
+}
+
+void ReadUntil(std::string_view rest, Command& c) {
+    // CONDITION within SECONDS: the last two words are the limit.
+    const std::string_view text = Trim(rest);
+    const std::size_t lastSpace = text.find_last_of(" \t");
+    if (lastSpace == std::string_view::npos) Fail("until needs CONDITION within SECONDS");
+    const std::string_view secondsWord = text.substr(lastSpace + 1);
+    const std::string_view head = Trim(text.substr(0, lastSpace));
+    if (head.size() < 6 || head.substr(head.size() - 6) != "within" ||
+        (head.size() > 6 && !IsSpace(head[head.size() - 7])))
+        Fail("until needs CONDITION within SECONDS");
+    c.seconds = ParseSeconds(secondsWord);
+    c.word = std::string(secondsWord);
+    c.condition = ParseCondition(head.substr(0, head.size() - 6));
+}
+
+/// Reads one script line without playing it; a malformed line fails with its reason.
+Command ReadCommand(std::string_view rawLine) {
+    const std::string_view line = StripComment(rawLine);
+    Cursor in(line);
+    Command c;
+    if (in.AtEnd()) return c;
+    c.name = in.Next("command");
+    if (c.name == "seed") {
+        const std::string word = in.Next("seed");
+        in.ExpectEnd();
+        const auto seed = ParseNumber<std::uint64_t>(word);
+        if (!seed) Fail("'" + word + "' is not a seed (a whole number)");
+        c.seed = *seed;
+    } else if (c.name == "load") {
+        c.word = in.Next("build index");
+        in.ExpectEnd();
+        const auto index = ParseNumber<int>(c.word);
+        if (!index || *index < 0) Fail("'" + c.word + "' is not a build index");
+        c.buildIndex = *index;
+    } else if (c.name == "set") {
+        Cursor raw(Trim(rawLine)); // a string value is taken as written, '#' included
+        raw.Next("command");
+        ReadSet(raw, c);
+    } else if (c.name == "wait") {
+        c.seconds = ParseSeconds(in.Next("seconds"));
+        in.ExpectEnd();
+    } else if (c.name == "aim" || c.name == "walk" || c.name == "press" || c.name == "tap") {
+        c.path = in.Next("path");
+        in.ExpectEnd();
+    } else if (c.name == "hold") {
+        c.path = in.Next("path");
+        c.seconds = ParseSeconds(in.Next("seconds"));
+        in.ExpectEnd();
+    } else if (c.name == "type") {
+        Cursor raw(Trim(rawLine));
+        raw.Next("command");
+        c.path = raw.Next("path");
+        c.text = raw.Rest();
+    } else if (c.name == "key") {
+        c.path = in.Next("key name");
+        c.seconds = ParseSeconds(in.Next("seconds"));
+        in.ExpectEnd();
+    } else if (c.name == "until") {
+        ReadUntil(line.substr(line.find("until") + 5), c);
+    } else if (c.name == "expect") {
+        c.condition = ParseCondition(in.Rest());
+    } else {
+        Fail("unknown command '" + c.name + "'");
+    }
+    return c;
+}
+
 // --- The driver ----------------------------------------------------------------------------
 
 class Driver {
@@ -249,19 +355,19 @@ public:
     explicit Driver(Engine& engine)
         : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()) {}
 
-    void Run(std::string_view rawLine);
+    void Run(const Command& c);
 
 private:
     // Commands.
-    void Load(Cursor& in);
-    void Set(Cursor& in);
+    void Load(const Command& c);
+    void Set(const Command& c);
     void Aim(const std::string& path);
     void Walk(const std::string& path);
     void Press(const std::string& path, double holdSeconds);
     void Tap(const std::string& path);
     void Type(const std::string& path, const std::string& text);
     void HoldKey(const std::string& name, double seconds);
-    void Until(std::string_view rest);
+    void Until(const Command& c);
 
     // Conditions.
     Verdict Evaluate(const Condition& c);
@@ -438,92 +544,51 @@ Vector2 Driver::PressableAt(const std::string& path, GameObject* object) {
 
 // --- Commands ---
 
-void Driver::Run(std::string_view rawLine) {
-    const std::string_view line = StripComment(rawLine);
-    Cursor in(line);
-    if (in.AtEnd()) return;
-    const std::string command = in.Next("command");
+void Driver::Run(const Command& c) {
+    const std::string& command = c.name;
+    if (command.empty()) return;
     if (command == "seed") {
-        const std::string word = in.Next("seed");
-        in.ExpectEnd();
-        const auto seed = ParseNumber<std::uint64_t>(word);
-        if (!seed) Fail("'" + word + "' is not a seed (a whole number)");
-        Random::InitState(*seed);
+        Random::InitState(c.seed);
     } else if (command == "load") {
-        Load(in);
+        Load(c);
     } else if (command == "set") {
-        Cursor raw(Trim(rawLine)); // a string value is taken as written, '#' included
-        raw.Next("command");
-        Set(raw);
+        Set(c);
     } else if (command == "wait") {
-        const double seconds = ParseSeconds(in.Next("seconds"));
-        in.ExpectEnd();
-        RunFor(seconds);
+        RunFor(c.seconds);
     } else if (command == "aim" || command == "walk" || command == "press" || command == "tap") {
-        const std::string path = in.Next("path");
-        in.ExpectEnd();
-        if (command == "aim") Aim(path);
-        if (command == "walk") Walk(path);
-        if (command == "press") Press(path, 0.0);
-        if (command == "tap") Tap(path);
+        if (command == "aim") Aim(c.path);
+        if (command == "walk") Walk(c.path);
+        if (command == "press") Press(c.path, 0.0);
+        if (command == "tap") Tap(c.path);
     } else if (command == "hold") {
-        const std::string path = in.Next("path");
-        const double seconds = ParseSeconds(in.Next("seconds"));
-        in.ExpectEnd();
-        Press(path, seconds);
+        Press(c.path, c.seconds);
     } else if (command == "type") {
-        Cursor raw(Trim(rawLine));
-        raw.Next("command");
-        const std::string path = raw.Next("path");
-        Type(path, raw.Rest());
+        Type(c.path, c.text);
     } else if (command == "key") {
-        const std::string name = in.Next("key name");
-        const double seconds = ParseSeconds(in.Next("seconds"));
-        in.ExpectEnd();
-        HoldKey(name, seconds);
+        HoldKey(c.path, c.seconds);
     } else if (command == "until") {
-        Until(line.substr(line.find("until") + 5));
+        Until(c);
     } else if (command == "expect") {
-        const Condition condition = ParseCondition(in.Rest());
-        const Verdict verdict = Evaluate(condition);
-        if (!verdict.holds) Fail("expected " + condition.source + ", but " + verdict.why);
-    } else {
-        Fail("unknown command '" + command + "'");
+        const Verdict verdict = Evaluate(c.condition);
+        if (!verdict.holds) Fail("expected " + c.condition.source + ", but " + verdict.why);
     }
 }
 
-void Driver::Load(Cursor& in) {
-    const std::string word = in.Next("build index");
-    in.ExpectEnd();
-    const auto index = ParseNumber<int>(word);
-    if (!index || *index < 0) Fail("'" + word + "' is not a build index");
-    SceneManager::LoadScene(*index);
+void Driver::Load(const Command& c) {
+    SceneManager::LoadScene(c.buildIndex);
     Frame(); // the load happens at the end of this frame
     const Scene* active = SceneManager::GetActiveScene();
-    if (!active || active->buildIndex() != *index) Fail("scene " + word + " did not load (is it registered?)");
+    if (!active || active->buildIndex() != c.buildIndex) Fail("scene " + c.word + " did not load (is it registered?)");
     Frame(); // the new scene's components start
 }
 
-void Driver::Set(Cursor& in) {
-    const std::string key = in.Next("key");
-    const std::string type = in.Next("type (int, float or string)");
-    if (type == "string") {
-        Prefs::SetString(key, in.Rest());
-        return;
-    }
-    const std::string word = in.Next("value");
-    if (!in.AtEnd() && StripComment(in.Rest()).size() > 0) Fail("unexpected text after the value '" + word + "'");
-    if (type == "int") {
-        const auto value = ParseNumber<std::int32_t>(word);
-        if (!value) Fail("'" + word + "' is not an int");
-        Prefs::SetInt(key, *value);
-    } else if (type == "float") {
-        const auto value = ParseNumber<float>(word);
-        if (!value) Fail("'" + word + "' is not a float");
-        Prefs::SetFloat(key, *value);
-    } else {
-        Fail("unknown type '" + type + "' (use int, float or string)");
-    }
+void Driver::Set(const Command& c) {
+    if (c.valueType == "string")
+        Prefs::SetString(c.path, c.text);
+    else if (c.valueType == "int")
+        Prefs::SetInt(c.path, c.intValue);
+    else
+        Prefs::SetFloat(c.path, c.floatValue);
 }
 
 void Driver::HoldKey(const std::string& name, double seconds) {
@@ -535,23 +600,13 @@ void Driver::HoldKey(const std::string& name, double seconds) {
     Settle();
 }
 
-void Driver::Until(std::string_view rest) {
-    // CONDITION within SECONDS: the last two words are the limit.
-    const std::string_view text = Trim(rest);
-    const std::size_t lastSpace = text.find_last_of(" \t");
-    if (lastSpace == std::string_view::npos) Fail("until needs CONDITION within SECONDS");
-    const std::string_view secondsWord = text.substr(lastSpace + 1);
-    const std::string_view head = Trim(text.substr(0, lastSpace));
-    if (head.size() < 6 || head.substr(head.size() - 6) != "within" ||
-        (head.size() > 6 && !IsSpace(head[head.size() - 7])))
-        Fail("until needs CONDITION within SECONDS");
-    const double seconds = ParseSeconds(secondsWord);
-    const Condition condition = ParseCondition(head.substr(0, head.size() - 6));
-    const double end = Now() + seconds;
+void Driver::Until(const Command& c) {
+    const Condition& condition = c.condition;
+    const double end = Now() + c.seconds;
     Verdict verdict = Evaluate(condition);
     while (!verdict.holds) {
         if (Now() >= end - 1e-9)
-            Fail(condition.source + " did not hold within " + std::string(secondsWord) + " s: " + verdict.why);
+            Fail(condition.source + " did not hold within " + c.word + " s: " + verdict.why);
         Frame();
         verdict = Evaluate(condition);
     }
@@ -867,7 +922,7 @@ int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostr
         ++lineNumber;
         try {
             if (!Trim(StripComment(line)).empty()) ++commands;
-            driver.Run(line);
+            driver.Run(ReadCommand(line));
         } catch (const LineFailure& failure) {
             out << "line " << lineNumber << ": " << failure.reason << "\n";
             return 1;
@@ -879,6 +934,21 @@ int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostr
         start = newline + 1;
     }
     out << "playtest passed: " << commands << " commands\n";
+    return 0;
+}
+
+int ReadPlaytestScript(std::string_view script, std::ostream& out) {
+    int lineNumber = 0;
+    for (std::size_t start = 0; start <= script.size(); ++lineNumber) {
+        const std::size_t newline = std::min(script.find('\n', start), script.size());
+        try {
+            ReadCommand(script.substr(start, newline - start));
+        } catch (const LineFailure& failure) {
+            out << "line " << lineNumber + 1 << ": " << failure.reason << "\n";
+            return 1;
+        }
+        start = newline + 1;
+    }
     return 0;
 }
 

@@ -55,4 +55,9 @@ int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std
 /// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no command).
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out);
 
+/// Reads a script without playing it: 0 when every line is a well-formed command; 1 after
+/// writing "line N: reason" to `out` for the first that is not. What only playing can tell
+/// (a path with no object, an unknown key name, a scene that does not load) is not checked.
+int ReadPlaytestScript(std::string_view script, std::ostream& out);
+
 } // namespace app
