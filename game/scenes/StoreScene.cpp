@@ -53,6 +53,7 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/Laptop.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -104,6 +105,8 @@ struct Store {
     Catalogue catalogue;
     StoreAssets* assets = nullptr;
     StoreHud hud;
+    LaptopScreen laptop;
+    UIHandler* ui = nullptr;
     GameManager* gameManager = nullptr;
     CheckoutHandler* counter = nullptr;
     engine::Camera* playerCamera = nullptr;
@@ -128,6 +131,22 @@ struct Store {
     GameObject* shopPointer = nullptr;
     GameObject* counterPointer = nullptr;
 };
+
+/// Two letters for a product's picture: the initials of a name of several words, else its start.
+std::string Initials(const std::string& name) {
+    std::string letters;
+    bool wordStart = true;
+    for (char c : name) {
+        if (c == ' ') {
+            wordStart = true;
+        } else if (wordStart) {
+            letters += c;
+            wordStart = false;
+        }
+    }
+    if (letters.size() == 1 && name.size() > 1) letters += name[1];
+    return letters.substr(0, 2);
+}
 
 /// A floor area the customers walk on.
 GameObject* MakeWalkable(const char* name, Transform* parent, Vector3 size, Vector3 centre, Color color) {
@@ -296,7 +315,7 @@ void BuildCatalogue(Store& store) {
     holder->SetActive(false);
     for (const CatalogueEntry& entry : store.catalogue.products) {
         ProductAmounts product = entry.product;
-        product.mySprite = store.assets->MakeSprite(product.name, entry.color, product.name);
+        product.mySprite = store.assets->MakeSprite(product.name, entry.color, Initials(product.name));
         allProducts->allProducts.push_back(product);
 
         std::string name = product.name;
@@ -684,6 +703,7 @@ void WireHud(Store& store) {
 
     GameObject* hudObject = GameObject::Create("UIHandler");
     auto* ui = hudObject->AddComponent<UIHandler>();
+    store.ui = ui;
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
@@ -810,7 +830,8 @@ void BuildManagers(Store& store) {
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
-    GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
+    auto* pending = GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
+    WireLaptopScreen(store.laptop, pending, store.ui, tutorial);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
@@ -833,6 +854,11 @@ void BuildStoreScene(engine::Scene&) {
     BuildBuilding(store);
     BuildCatalogue(store);
     store.hud = BuildStoreHud(store.layout.denominations);
+    store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products);
+    store.hud.laptopPanel = store.laptop.panel;
+    store.hud.laptopClose = store.laptop.close;
+    store.hud.cash.push_back(store.laptop.cash);
+    store.hud.cash.push_back(store.laptop.bankCash);
     // The game manager comes first among the controllers, so its rebuilt units exist before the
     // shelves restore and the nav mesh is built.
     store.gameManager = GameObject::Create("GameManager")->AddComponent<GameManager>();
