@@ -106,6 +106,7 @@ struct Store {
     StoreAssets* assets = nullptr;
     StoreHud hud;
     LaptopScreen laptop;
+    AllProducts* allProducts = nullptr;
     UIHandler* ui = nullptr;
     GameManager* gameManager = nullptr;
     CheckoutHandler* counter = nullptr;
@@ -309,6 +310,7 @@ void BuildBuilding(Store& store) {
 void BuildCatalogue(Store& store) {
     GameObject* catalogueObject = GameObject::Create("AllProducts");
     auto* allProducts = catalogueObject->AddComponent<AllProducts>();
+    store.allProducts = allProducts;
     // Templates never run: they wait under an inactive holder; they are active themselves, so
     // copies come out active.
     GameObject* holder = MakeNode("Product Templates", catalogueObject->transform());
@@ -854,7 +856,8 @@ void BuildStoreScene(engine::Scene&) {
     BuildBuilding(store);
     BuildCatalogue(store);
     store.hud = BuildStoreHud(store.layout.denominations);
-    store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products);
+    store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products,
+                                     store.allProducts->allProducts);
     store.hud.laptopPanel = store.laptop.panel;
     store.hud.laptopClose = store.laptop.close;
     store.hud.cash.push_back(store.laptop.cash);

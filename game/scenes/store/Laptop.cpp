@@ -4,7 +4,6 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/UiBuilder.hpp"
-#include "game/core/AllProducts.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/delivery/ProductDetails.hpp"
@@ -33,7 +32,7 @@ namespace {
 // so nothing a finger presses is under 110 units and no text is under 28.
 constexpr Vector2 PanelSize{1880.0f, 1040.0f};
 constexpr float ListWidth = 1820.0f;
-constexpr float ListHeight = 740.0f;
+constexpr float ListHeight = 700.0f; // leaves a strip above the cart bar for the buy hint
 
 const Color PanelColor{0.1f, 0.12f, 0.16f, 0.97f};
 const Color RowColors[2] = {{0.18f, 0.2f, 0.26f, 1.0f}, {0.22f, 0.24f, 0.31f, 1.0f}};
@@ -89,17 +88,18 @@ ProductDetails* BuildRow(Transform* content, int index, const ProductAmounts& pr
 
     engine::Image* picture = ui::MakePanel("Picture", row, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {140.0f, 140.0f}));
     picture->sprite = product.mySprite;
+    if (product.mySprite) picture->color = product.mySprite->color;
     picture->raycastTarget = false;
     details->itemImg = picture;
     details->productName = Label("Name", row, RectSpec::At({0.0f, 1.0f}, {185.0f, -10.0f}, {660.0f, 76.0f}),
                                  product.name, 44, TextAnchor::MiddleLeft);
-    Label("Items Caption", row, RectSpec::At({0.0f, 0.0f}, {185.0f, 14.0f}, {250.0f, 56.0f}), "Items per box", 28,
+    Label("Items Caption", row, RectSpec::At({0.0f, 0.0f}, {185.0f, 14.0f}, {250.0f, 56.0f}), "Items per box", 30,
           TextAnchor::MiddleLeft, CaptionColor);
     details->productQuantityInBox =
-        Label("Items", row, RectSpec::At({0.0f, 0.0f}, {440.0f, 14.0f}, {70.0f, 56.0f}), "12", 34, TextAnchor::MiddleLeft);
-    Label("Item Price Caption", row, RectSpec::At({0.0f, 0.0f}, {520.0f, 14.0f}, {200.0f, 56.0f}), "Item price", 28,
+        Label("Items", row, RectSpec::At({0.0f, 0.0f}, {440.0f, 14.0f}, {60.0f, 56.0f}), "12", 34, TextAnchor::MiddleLeft);
+    Label("Item Price Caption", row, RectSpec::At({0.0f, 0.0f}, {505.0f, 14.0f}, {230.0f, 56.0f}), "Item price", 30,
           TextAnchor::MiddleLeft, CaptionColor);
-    details->unitPrice = Label("Item Price", row, RectSpec::At({0.0f, 0.0f}, {725.0f, 14.0f}, {140.0f, 56.0f}), "", 34,
+    details->unitPrice = Label("Item Price", row, RectSpec::At({0.0f, 0.0f}, {740.0f, 14.0f}, {130.0f, 56.0f}), "", 34,
                                TextAnchor::MiddleLeft, MoneyColor);
 
     details->minus = MakeButton("Minus", row, RectSpec::At({0.0f, 0.5f}, {880.0f, 0.0f}, {120.0f, 120.0f}), "-",
@@ -107,7 +107,7 @@ ProductDetails* BuildRow(Transform* content, int index, const ProductAmounts& pr
     details->amount = Label("Amount", row, RectSpec::At({0.0f, 0.5f}, {1005.0f, 0.0f}, {100.0f, 120.0f}), "1", 54);
     details->plus = MakeButton("Plus", row, RectSpec::At({0.0f, 0.5f}, {1110.0f, 0.0f}, {120.0f, 120.0f}), "+",
                                ButtonColor, 64);
-    Label("Price Caption", row, RectSpec::At({0.0f, 0.5f}, {1250.0f, 36.0f}, {200.0f, 48.0f}), "Price", 28,
+    Label("Price Caption", row, RectSpec::At({0.0f, 0.5f}, {1250.0f, 36.0f}, {200.0f, 48.0f}), "Price", 30,
           TextAnchor::MiddleCenter, CaptionColor);
     details->totalPrice = Label("Price", row, RectSpec::At({0.0f, 0.5f}, {1250.0f, -20.0f}, {200.0f, 72.0f}), "", 44,
                                 TextAnchor::MiddleCenter, MoneyColor);
@@ -133,7 +133,8 @@ ProductDetails* BuildRow(Transform* content, int index, const ProductAmounts& pr
 
 } // namespace
 
-LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEntry>& catalogue) {
+LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEntry>& catalogue,
+                               const std::vector<ProductAmounts>& products) {
     LaptopScreen screen;
     engine::Image* backdrop = ui::MakePanel("Laptop Panel", hudRoot, RectSpec::Centered(PanelSize), PanelColor);
     Transform* panel = backdrop->transform();
@@ -164,40 +165,44 @@ LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEn
     Transform* bar = ui::MakePanel("Cart", panel, RectSpec::At({0.0f, 0.0f}, {30.0f, 25.0f}, {ListWidth, 150.0f}), BarColor)
                          ->transform();
     Label("Title", bar, RectSpec::At({0.0f, 0.5f}, {30.0f, 0.0f}, {200.0f, 100.0f}), "Cart", 48, TextAnchor::MiddleLeft);
-    Label("Boxes Caption", bar, RectSpec::At({0.0f, 0.5f}, {230.0f, 0.0f}, {200.0f, 100.0f}), "Boxes", 36,
+    Label("Boxes Caption", bar, RectSpec::At({0.0f, 0.5f}, {200.0f, 0.0f}, {180.0f, 100.0f}), "Boxes", 36,
           TextAnchor::MiddleRight, CaptionColor);
     screen.cart->totalProducts =
-        Label("Boxes", bar, RectSpec::At({0.0f, 0.5f}, {450.0f, 0.0f}, {110.0f, 100.0f}), "0", 48, TextAnchor::MiddleLeft);
-    Label("Total Caption", bar, RectSpec::At({0.0f, 0.5f}, {560.0f, 0.0f}, {180.0f, 100.0f}), "Total", 36,
+        Label("Boxes", bar, RectSpec::At({0.0f, 0.5f}, {395.0f, 0.0f}, {100.0f, 100.0f}), "0", 48, TextAnchor::MiddleLeft);
+    Label("Total Caption", bar, RectSpec::At({0.0f, 0.5f}, {500.0f, 0.0f}, {160.0f, 100.0f}), "Total", 36,
           TextAnchor::MiddleRight, CaptionColor);
-    screen.cart->totalCartPrice = Label("Total", bar, RectSpec::At({0.0f, 0.5f}, {760.0f, 0.0f}, {260.0f, 100.0f}),
+    screen.cart->totalCartPrice = Label("Total", bar, RectSpec::At({0.0f, 0.5f}, {675.0f, 0.0f}, {260.0f, 100.0f}),
                                         "$0.00", 48, TextAnchor::MiddleLeft, MoneyColor);
-    screen.clear = MakeButton("Clear", bar, RectSpec::At({1.0f, 0.5f}, {-640.0f, 0.0f}, {240.0f, 110.0f}), "Clear",
-                              ButtonColor, 38);
-    screen.bank = MakeButton("Bank", bar, RectSpec::At({1.0f, 0.5f}, {-350.0f, 0.0f}, {270.0f, 110.0f}), "Get More",
-                             {1.0f, 0.85f, 0.5f, 1.0f}, 38);
+    screen.clear = MakeButton("Clear", bar, RectSpec::At({1.0f, 0.5f}, {-660.0f, 0.0f}, {220.0f, 110.0f}), "Clear",
+                              ButtonColor, 36);
+    // The buy hint: a frame round the buy button and a tag on it in the strip above the bar.
+    engine::Image* hint = ui::MakePanel("Buy Hint", bar, RectSpec::At({1.0f, 0.5f}, {-8.0f, 0.0f}, {332.0f, 150.0f}),
+                                        HintColor);
+    hint->raycastTarget = false;
+    engine::Image* tag = ui::MakePanel("Tag", hint->transform(), RectSpec::At({1.0f, 1.0f}, {0.0f, 40.0f}, {480.0f, 44.0f}),
+                                       HintColor);
+    tag->raycastTarget = false;
+    Label("Text", tag->transform(), RectSpec::Stretch(4.0f), "Now tap Buy", 30, TextAnchor::MiddleCenter,
+          {0.1f, 0.1f, 0.1f, 1.0f});
+    screen.tutHint = hint->gameObject();
+    screen.tutHint->SetActive(false);
+    screen.bank = MakeButton("Bank", bar, RectSpec::At({1.0f, 0.5f}, {-344.0f, 0.0f}, {300.0f, 110.0f}), "Get More",
+                             {1.0f, 0.85f, 0.5f, 1.0f}, 34);
     screen.buy = MakeButton("Buy", bar, RectSpec::At({1.0f, 0.5f}, {-24.0f, 0.0f}, {300.0f, 120.0f}), "Buy", GoColor, 46);
     screen.cart->bank = screen.bank;
     screen.cart->buy = screen.buy;
     screen.clear->onClick.AddPersistentListener(screen.cart, &ProductsHandler::ClearAll);
     screen.buy->onClick.AddPersistentListener(screen.cart, &ProductsHandler::BuyAll);
 
-    engine::Image* hint = ui::MakePanel("Buy Hint", panel, RectSpec::At({1.0f, 0.0f}, {-40.0f, 185.0f}, {420.0f, 80.0f}),
-                                        HintColor);
-    hint->raycastTarget = false;
-    Label("Text", hint->transform(), RectSpec::Stretch(6.0f), "Now tap Buy", 36, TextAnchor::MiddleCenter,
-          {0.1f, 0.1f, 0.1f, 1.0f});
-    screen.tutHint = hint->gameObject();
-    screen.tutHint->SetActive(false);
-
     for (const CatalogueEntry* entry : order) {
-        const ProductAmounts* product = AllProducts::FindProduct(entry->product.myProductType);
-        const ProductAmounts& row = product ? *product : entry->product;
+        // The first entry of the type, as every catalogue lookup takes.
+        const auto product = std::find_if(products.begin(), products.end(), [entry](const ProductAmounts& p) {
+            return p.myProductType == entry->product.myProductType;
+        });
+        const ProductAmounts& row = product != products.end() ? *product : entry->product;
         screen.rows.push_back(BuildRow(content, static_cast<int>(screen.rows.size()), row, entry->myOpening, screen.cart,
                                        screen.tutHint));
     }
-    // The hint is drawn over the list.
-    screen.tutHint->transform()->SetAsLastSibling();
 
     // The bank: what the cash is and a way to earn more; opened by the bank button.
     Transform* bank = ui::MakePanel("Bank Panel", panel, RectSpec::Centered({960.0f, 560.0f}), {0.12f, 0.15f, 0.22f, 1.0f})

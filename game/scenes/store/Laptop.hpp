@@ -46,8 +46,10 @@ struct LaptopScreen {
 inline constexpr float LaptopRowHeight = 180.0f;
 
 /// Builds the inactive laptop panel under `hudRoot` with a row for every catalogue entry; each
-/// row's product is the AllProducts entry of its type (picture included).
-LaptopScreen BuildLaptopScreen(engine::Transform* hudRoot, const std::vector<CatalogueEntry>& catalogue);
+/// row's product is the first of `products` (the scene's catalogue entries, pictures included)
+/// of its type.
+LaptopScreen BuildLaptopScreen(engine::Transform* hudRoot, const std::vector<CatalogueEntry>& catalogue,
+                               const std::vector<ProductAmounts>& products);
 
 /// Wires the screen to the scene's managers: bought lines go to `pending`; the bank's ad pays
 /// through `hud`; the first paid order moves the tutorial on to the delivery stage.
