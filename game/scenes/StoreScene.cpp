@@ -123,6 +123,7 @@ struct Store {
     std::vector<Customer*> customers;
     engine::FirstPersonController* fpc = nullptr;
     PlayerHandler* playerHandler = nullptr;
+    RaycastHandler* ray = nullptr;
     // Tutorial pointers of each stage.
     GameObject* laptopPointer = nullptr;
     GameObject* deliveryPointer = nullptr;
@@ -553,8 +554,9 @@ void BuildCheckout(Store& store) {
 
 void BuildFurniture(Store& store) {
     const StoreLayout& l = store.layout;
-    // The laptop desk against the left wall, the laptop facing into the store.
-    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, 90.0f, 0.0f});
+    // The laptop desk against the left wall, the laptop facing into the store: its display is on
+    // the base's -Z side, so the desk turns -90 degrees to put that side towards +X.
+    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, -90.0f, 0.0f});
     auto* obstacle = desk->AddComponent<engine::NavMeshObstacle>();
     obstacle->center = {0.0f, 0.4f, 0.0f};
     obstacle->size = {1.4f, 0.8f, 0.7f};
@@ -612,6 +614,7 @@ void BuildPlayer(Store& store) {
     auto* ray = eye->AddComponent<RaycastHandler>();
     ray->playerCamera = camera;
     ray->interactDistance = l.interactDistance;
+    store.ray = ray;
 
     // The carried box is drawn on its own layer by a camera that never sees the world.
     GameObject* boxCam = MakeNode("Box Camera", eye->transform());
@@ -742,6 +745,10 @@ void WireHud(Store& store) {
     hud.notEnoughCashClose->onClick.AddPersistentListener(hud.notEnoughCash, show(hud.notEnoughCash, false));
     hud.laptopClose->onClick.AddPersistentListener(hud.laptopPanel, show(hud.laptopPanel, false));
     hud.laptopClose->onClick.AddPersistentListener(controls, showControls);
+    // Still looking at the laptop after closing it: the view's target is offered again.
+    hud.laptopClose->onClick.AddPersistentListener(store.ray, [](engine::Object* target) {
+        static_cast<RaycastHandler*>(target)->interactableObject = nullptr;
+    });
     hud.shopNameOk->onClick.AddPersistentListener(hud.shopNamePanel, show(hud.shopNamePanel, false));
 
     GameManager* manager = store.gameManager;
