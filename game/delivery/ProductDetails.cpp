@@ -101,7 +101,9 @@ void ProductDetails::ResetAll() {
         break;
     case 1:
         name = LocalizationManager::GetArabicTranslation(myProductAmount.name);
-        lock = engine::ArabicShaper::Shape("فتح عند مستوى المتجر") + level;
+        // Shaped with the level, so the level reads at the end of the right-to-left line (shaping
+        // the phrase alone and appending the level would show it first).
+        lock = engine::ArabicShaper::Shape("فتح عند مستوى المتجر" + level);
         break;
     case 2:
         name = LocalizationManager::GetPortugueseTranslation(myProductAmount.name);

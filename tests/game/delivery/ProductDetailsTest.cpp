@@ -180,10 +180,19 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, ProductRowLanguage,
     testing::Values(LanguageCase{0, "Sliced Bread", "Unlock at store level3"},
                     LanguageCase{1, LocalizationManager::GetArabicTranslation("Sliced Bread"),
-                                 ArabicShaper::Shape("فتح عند مستوى المتجر") + "3"},
+                                 ArabicShaper::Shape("فتح عند مستوى المتجر3")},
                     LanguageCase{2, "Pão Fatiado", "Desbloqueie no nível 3 da loja."},
                     // Any other language leaves both as the scene set them.
                     LanguageCase{5, "", ""}));
+
+TEST_F(ProductRow, TheArabicLockReadsTheLevelLastRightToLeft) {
+    Prefs::SetInt(SharedPref::myLanguage, 1);
+    const std::string lock = LockText(Row(Coffee, 2))->text;
+    // Drawn left to right, the level (as an Arabic-Indic digit) is the leftmost glyph: the end of
+    // the line for a right-to-left reader.
+    EXPECT_EQ(lock.rfind("\u0663", 0), 0u) << lock;
+    EXPECT_EQ(lock.find('3'), std::string::npos);
+}
 
 TEST_F(ProductRow, ArabicNameIsShapedFromTheEnglishKeyNotTheRowsOwnArabicName) {
     Prefs::SetInt(SharedPref::myLanguage, 1);
