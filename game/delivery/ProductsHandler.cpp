@@ -2,14 +2,17 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/Analytics.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/core/AllProducts.hpp"
 #include "game/core/MoneyFormat.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/frontend/UIHandler.hpp"
+#include "game/localisation/LocalizationManager.hpp"
 
 #include <cmath>
 #include <string>
@@ -36,6 +39,27 @@ void ProductsHandler::CalculateTotalPrice(float Price) {
 void ProductsHandler::CalculateTotalAmount(int Amount) {
     productTotalAmount += Amount;
     if (totalProducts) totalProducts->text = std::to_string(productTotalAmount);
+    ShowLines();
+}
+
+void ProductsHandler::ShowLines() {
+    if (!cartLinesTxt) return;
+    const int language = engine::Prefs::GetInt(SharedPref::myLanguage, 0);
+    std::string text;
+    for (const ProductAmounts& line : productAmounts) {
+        // A line carries no name: it is shown through the catalogue entry of its type.
+        const ProductAmounts* entry = AllProducts::FindProduct(line.myProductType);
+        std::string name = entry ? entry->name : std::string(ProductTypeName(line.myProductType));
+        if (language == 1) {
+            // Kept in logical order here; the whole line is shaped once below.
+            if (const std::string_view arabic = LocalizationManager::StoredArabic(name); !arabic.empty()) name = arabic;
+        } else {
+            name = LocalizationManager::GetTranslation(name, language);
+        }
+        if (!text.empty()) text += "   ";
+        text += std::to_string(line.totalAmount) + " x " + name;
+    }
+    cartLinesTxt->text = language == 1 ? engine::ArabicShaper::Shape(text) : text;
 }
 
 void ProductsHandler::ClearAll() {
@@ -45,6 +69,7 @@ void ProductsHandler::ClearAll() {
     if (totalCartPrice) totalCartPrice->text = "$0.00";
     if (totalProducts) totalProducts->text = "0";
     productAmounts.clear();
+    ShowLines();
 }
 
 bool ProductsHandler::CanAfford(float total, float cash) { return Cents(total) <= Cents(cash); }

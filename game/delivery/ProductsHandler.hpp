@@ -27,16 +27,17 @@ public:
     engine::Ref<PendingDelivery> pendingDelivery;  ///< where bought lines go
     engine::Ref<engine::Button> bank;              ///< clicked for the player when the cash does not suffice
     engine::Ref<engine::Button> buy;               ///< interactable only while the cart has lines
+    engine::Ref<engine::Text> cartLinesTxt;        ///< the lines in the chosen language ("1 x Flour  2 x Oil"); may be null
 
     FIELDS(totalCartPrice, totalProducts, productAmounts, productTotalPrice, productTotalAmount, pendingDelivery,
-           bank, buy)
+           bank, buy, cartLinesTxt)
 
     /// Empties the cart when the laptop screen first becomes active.
     void Start() override;
 
     /// Adds `Price` to the total and shows it ("#0.00" below 1, else "#.00"); makes `buy` interactable.
     void CalculateTotalPrice(float Price);
-    /// Adds `Amount` boxes to the count and shows it.
+    /// Adds `Amount` boxes to the count and shows it, and the lines.
     void CalculateTotalAmount(int Amount);
     /// An empty cart: totals 0, "$0.00" and "0", `buy` not interactable.
     void ClearAll();
@@ -48,6 +49,10 @@ public:
     /// Money compared as whole cents, so a total equal to the cash as shown is affordable even
     /// when the two floats were summed in different orders.
     static bool CanAfford(float total, float cash);
+
+private:
+    /// Shows the cart's lines, each as its boxes and its product's catalogue name.
+    void ShowLines();
 };
 
 } // namespace game

@@ -32,7 +32,7 @@ namespace {
 // so nothing a finger presses is under 110 units and no text is under 28.
 constexpr Vector2 PanelSize{1880.0f, 1040.0f};
 constexpr float ListWidth = 1820.0f;
-constexpr float ListHeight = 700.0f; // leaves a strip above the cart bar for the buy hint
+constexpr float ListHeight = 640.0f; // leaves a strip above the cart bar for the lines and the buy hint
 
 const Color PanelColor{0.1f, 0.12f, 0.16f, 0.97f};
 const Color RowColors[2] = {{0.18f, 0.2f, 0.26f, 1.0f}, {0.22f, 0.24f, 0.31f, 1.0f}};
@@ -173,6 +173,9 @@ LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEn
           TextAnchor::MiddleRight, CaptionColor);
     screen.cart->totalCartPrice = Label("Total", bar, RectSpec::At({0.0f, 0.5f}, {675.0f, 0.0f}, {260.0f, 100.0f}),
                                         "$0.00", 48, TextAnchor::MiddleLeft, MoneyColor);
+    // The lines, in the strip between the list and the bar.
+    screen.cart->cartLinesTxt = Label("Cart Lines", panel, RectSpec::At({0.0f, 0.0f}, {40.0f, 180.0f}, {1320.0f, 90.0f}),
+                                      "", 34, TextAnchor::MiddleLeft);
     screen.clear = MakeButton("Clear", bar, RectSpec::At({1.0f, 0.5f}, {-660.0f, 0.0f}, {220.0f, 110.0f}), "Clear",
                               ButtonColor, 36);
     // The buy hint: a frame round the buy button and a tag on it in the strip above the bar.

@@ -1,7 +1,10 @@
 #include "tests/game/delivery/LaptopTestSupport.hpp"
 
+#include "engine/platform/ArabicShaper.hpp"
+#include "game/core/AllProducts.hpp"
 #include "game/core/SaveCodec.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/localisation/LocalizationManager.hpp"
 
 #include <optional>
 #include <ostream>
@@ -146,6 +149,26 @@ TEST_F(Cart, EventsAreLoggedPerLineInCartOrderEvenWhenCashIsShort) {
     EXPECT_FALSE(Prefs::HasKey(SharedPref::PendingDeliveries));
     EXPECT_FALSE(Prefs::HasKey(SharedPref::LaptopTut));
     EXPECT_FLOAT_EQ(Prefs::GetFloat(SharedPref::Cash), 5.0f);
+}
+
+TEST_F(Cart, LinesAreShownByTheirCatalogueNamesInTheSavedLanguage) {
+    auto* catalogue = GameObject::Create("AllProducts")->AddComponent<AllProducts>();
+    catalogue->allProducts = {Flour, Oil};
+    cart->cartLinesTxt = GameObject::Create("Lines", panel->transform())->AddComponent<Text>();
+    Add(Row(Flour), 2);
+    Add(Row(Oil), 1);
+    EXPECT_EQ(cart->cartLinesTxt->text, "2 x Flour   1 x Oil");
+
+    Prefs::SetInt(SharedPref::myLanguage, 2);
+    Add(Row(Coat), 1); // no catalogue entry: its type's name
+    EXPECT_EQ(cart->cartLinesTxt->text, "2 x Farinha   1 x Óleo   1 x GrayCoat");
+    Prefs::SetInt(SharedPref::myLanguage, 1);
+    cart->CalculateTotalAmount(0);
+    EXPECT_EQ(cart->cartLinesTxt->text,
+              ArabicShaper::Shape("2 x " + std::string(LocalizationManager::StoredArabic("Flour")) + "   1 x " +
+                                  std::string(LocalizationManager::StoredArabic("Oil")) + "   1 x GrayCoat"));
+    cart->ClearAll();
+    EXPECT_EQ(cart->cartLinesTxt->text, "");
 }
 
 TEST_F(Cart, AnEmptyCartIsNeitherBoughtNorCountedAsTheFirstOrder) {
