@@ -192,6 +192,10 @@ LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEn
     screen.bank = MakeButton("Bank", bar, RectSpec::At({1.0f, 0.5f}, {-344.0f, 0.0f}, {300.0f, 110.0f}), "Get More",
                              {1.0f, 0.85f, 0.5f, 1.0f}, 34);
     screen.buy = MakeButton("Buy", bar, RectSpec::At({1.0f, 0.5f}, {-24.0f, 0.0f}, {300.0f, 120.0f}), "Buy", GoColor, 46);
+    // An emptied cart has nothing to buy: the hint goes until the next line is added.
+    screen.clear->onClick.AddPersistentListener(screen.tutHint, [](engine::Object* target) {
+        static_cast<GameObject*>(target)->SetActive(false);
+    });
     screen.cart->bank = screen.bank;
     screen.cart->buy = screen.buy;
     screen.clear->onClick.AddPersistentListener(screen.cart, &ProductsHandler::ClearAll);
