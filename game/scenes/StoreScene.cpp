@@ -53,6 +53,7 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/Laptop.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -104,6 +105,9 @@ struct Store {
     Catalogue catalogue;
     StoreAssets* assets = nullptr;
     StoreHud hud;
+    LaptopScreen laptop;
+    AllProducts* allProducts = nullptr;
+    UIHandler* ui = nullptr;
     GameManager* gameManager = nullptr;
     CheckoutHandler* counter = nullptr;
     engine::Camera* playerCamera = nullptr;
@@ -119,6 +123,7 @@ struct Store {
     std::vector<Customer*> customers;
     engine::FirstPersonController* fpc = nullptr;
     PlayerHandler* playerHandler = nullptr;
+    RaycastHandler* ray = nullptr;
     // Tutorial pointers of each stage.
     GameObject* laptopPointer = nullptr;
     GameObject* deliveryPointer = nullptr;
@@ -128,6 +133,22 @@ struct Store {
     GameObject* shopPointer = nullptr;
     GameObject* counterPointer = nullptr;
 };
+
+/// Two letters for a product's picture: the initials of a name of several words, else its start.
+std::string Initials(const std::string& name) {
+    std::string letters;
+    bool wordStart = true;
+    for (char c : name) {
+        if (c == ' ') {
+            wordStart = true;
+        } else if (wordStart) {
+            letters += c;
+            wordStart = false;
+        }
+    }
+    if (letters.size() == 1 && name.size() > 1) letters += name[1];
+    return letters.substr(0, 2);
+}
 
 /// A floor area the customers walk on.
 GameObject* MakeWalkable(const char* name, Transform* parent, Vector3 size, Vector3 centre, Color color) {
@@ -290,13 +311,14 @@ void BuildBuilding(Store& store) {
 void BuildCatalogue(Store& store) {
     GameObject* catalogueObject = GameObject::Create("AllProducts");
     auto* allProducts = catalogueObject->AddComponent<AllProducts>();
+    store.allProducts = allProducts;
     // Templates never run: they wait under an inactive holder; they are active themselves, so
     // copies come out active.
     GameObject* holder = MakeNode("Product Templates", catalogueObject->transform());
     holder->SetActive(false);
     for (const CatalogueEntry& entry : store.catalogue.products) {
         ProductAmounts product = entry.product;
-        product.mySprite = store.assets->MakeSprite(product.name, entry.color, product.name);
+        product.mySprite = store.assets->MakeSprite(product.name, entry.color, Initials(product.name));
         allProducts->allProducts.push_back(product);
 
         std::string name = product.name;
@@ -532,8 +554,9 @@ void BuildCheckout(Store& store) {
 
 void BuildFurniture(Store& store) {
     const StoreLayout& l = store.layout;
-    // The laptop desk against the left wall, the laptop facing into the store.
-    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, 90.0f, 0.0f});
+    // The laptop desk against the left wall, the laptop facing into the store: its display is on
+    // the base's -Z side, so the desk turns -90 degrees to put that side towards +X.
+    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, -90.0f, 0.0f});
     auto* obstacle = desk->AddComponent<engine::NavMeshObstacle>();
     obstacle->center = {0.0f, 0.4f, 0.0f};
     obstacle->size = {1.4f, 0.8f, 0.7f};
@@ -591,6 +614,7 @@ void BuildPlayer(Store& store) {
     auto* ray = eye->AddComponent<RaycastHandler>();
     ray->playerCamera = camera;
     ray->interactDistance = l.interactDistance;
+    store.ray = ray;
 
     // The carried box is drawn on its own layer by a camera that never sees the world.
     GameObject* boxCam = MakeNode("Box Camera", eye->transform());
@@ -684,6 +708,7 @@ void WireHud(Store& store) {
 
     GameObject* hudObject = GameObject::Create("UIHandler");
     auto* ui = hudObject->AddComponent<UIHandler>();
+    store.ui = ui;
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
@@ -720,6 +745,10 @@ void WireHud(Store& store) {
     hud.notEnoughCashClose->onClick.AddPersistentListener(hud.notEnoughCash, show(hud.notEnoughCash, false));
     hud.laptopClose->onClick.AddPersistentListener(hud.laptopPanel, show(hud.laptopPanel, false));
     hud.laptopClose->onClick.AddPersistentListener(controls, showControls);
+    // Still looking at the laptop after closing it: the view's target is offered again.
+    hud.laptopClose->onClick.AddPersistentListener(store.ray, [](engine::Object* target) {
+        static_cast<RaycastHandler*>(target)->interactableObject = nullptr;
+    });
     hud.shopNameOk->onClick.AddPersistentListener(hud.shopNamePanel, show(hud.shopNamePanel, false));
 
     GameManager* manager = store.gameManager;
@@ -811,7 +840,8 @@ void BuildManagers(Store& store) {
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
-    GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
+    auto* pending = GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
+    WireLaptopScreen(store.laptop, pending, store.ui, tutorial);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
@@ -834,6 +864,12 @@ void BuildStoreScene(engine::Scene&) {
     BuildBuilding(store);
     BuildCatalogue(store);
     store.hud = BuildStoreHud(store.layout.denominations);
+    store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products,
+                                     store.allProducts->allProducts);
+    store.hud.laptopPanel = store.laptop.panel;
+    store.hud.laptopClose = store.laptop.close;
+    store.hud.cash.push_back(store.laptop.cash);
+    store.hud.cash.push_back(store.laptop.bankCash);
     // The game manager comes first among the controllers, so its rebuilt units exist before the
     // shelves restore and the nav mesh is built.
     store.gameManager = GameObject::Create("GameManager")->AddComponent<GameManager>();

@@ -26,6 +26,11 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(*ok.options.seed, 7u);
     auto day = app::ParseCommandLine({"--seconds", "86400"});
     EXPECT_TRUE(day.ok()) << "a whole day is still allowed: " << day.error;
+    EXPECT_EQ(ok.options.windowWidth, 1280);
+    auto phone = app::ParseCommandLine({"--size", "800x450"});
+    ASSERT_TRUE(phone.ok()) << phone.error;
+    EXPECT_EQ(phone.options.windowWidth, 800);
+    EXPECT_EQ(phone.options.windowHeight, 450);
 
     const struct {
         std::vector<std::string> args;
@@ -41,6 +46,9 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
         {{"--seconds", "86400.01"}, "--seconds 86400.01 is longer than a day (at most 86400 s)"},
         {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
         {{"--fresh"}, "--fresh empties a save, so it needs --data-dir"},
+        {{"--size", "800"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '800'"},
+        {{"--size", "0x450"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '0x450'"},
+        {{"--size", "800x-4"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '800x-4'"},
     };
     for (const auto& c : bad) EXPECT_EQ(app::ParseCommandLine(c.args).error, c.error);
 }
