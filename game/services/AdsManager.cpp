@@ -39,22 +39,26 @@ void AdsManager::Start() {
 }
 
 void AdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
+    // The ad on screen keeps the reward it was shown for: a second request has no ad to show.
+    if (rewardedShowing_) {
+        engine::Log::Info("A rewarded ad is already showing; this request shows nothing");
+        return;
+    }
     OnRewardRecieved = std::move(m_RewardRecieved);
-    if (rewardedShowing_) return;
     rewardedShowing_ = true;
-    StartCoroutine(RunRewardedAd(LatencySeconds(), Fill()));
+    StartCoroutine(RunRewardedAd(OnRewardRecieved, LatencySeconds(), Fill()));
 }
 
-engine::Task AdsManager::RunRewardedAd(float seconds, bool fill) {
+engine::Task AdsManager::RunRewardedAd(std::function<void()> reward, float seconds, bool fill) {
     co_await engine::WaitForSecondsRealtime{seconds};
     rewardedShowing_ = false;
-    if (fill) OnRewardedAdReceivedRewardEvent();
+    if (fill) OnRewardedAdReceivedRewardEvent(reward);
     else engine::Log::Info("No rewarded ad to show");
 }
 
-void AdsManager::OnRewardedAdReceivedRewardEvent() {
+void AdsManager::OnRewardedAdReceivedRewardEvent(const std::function<void()>& reward) {
     // A copy, so an action that asks for another ad cannot destroy itself while it runs.
-    const std::function<void()> action = OnRewardRecieved;
+    const std::function<void()> action = reward;
     if (action) action();
     engine::Analytics::LogEvent("ad_impression", {{"ad_platform", std::string(AdPlatform)},
                                                   {"ad_type", std::string("Rewarded")},

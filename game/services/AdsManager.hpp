@@ -27,8 +27,8 @@ public:
     /// Takes the unit ids in use from the settings fields.
     void Start() override;
 
-    /// Shows a rewarded ad; `m_RewardRecieved` runs only if the player earns the reward. A call
-    /// while an ad is up only replaces the action.
+    /// Shows a rewarded ad; `m_RewardRecieved` runs only if the player earns the reward from it.
+    /// A call while an ad is up shows nothing and leaves that ad's reward as it is.
     void ShowRewardedAd(std::function<void()> m_RewardRecieved);
     /// Shows the medium-rectangle ad; logs "Showing MRec".
     void ShowMrec();
@@ -41,9 +41,9 @@ public:
     bool rewardedShowing() const { return rewardedShowing_; }
 
 private:
-    engine::Task RunRewardedAd(float seconds, bool fill);
-    /// The player earned the reward: run the action, report the impression.
-    void OnRewardedAdReceivedRewardEvent();
+    engine::Task RunRewardedAd(std::function<void()> reward, float seconds, bool fill);
+    /// The player earned the reward of the ad shown for `reward`: run it, report the impression.
+    void OnRewardedAdReceivedRewardEvent(const std::function<void()>& reward);
 
     bool mrecVisible_ = false;
     bool rewardedShowing_ = false;

@@ -49,14 +49,26 @@ TEST_F(Ads, ARewardArrivesAfterTheAdAndIsReported) {
     EXPECT_TRUE(analytics.Contains("ad_impression", "ad_unit_id", "rewarded-unit"));
 }
 
-TEST_F(Ads, OnlyTheLastActionRunsAndOnlyOnce) {
+// "Get Cash" then "Get Light" while the cash ad is still up: the ad on screen pays the cash it
+// was shown for, once; the request that found an ad already showing gets nothing and is not
+// reported as an impression.
+TEST_F(Ads, ARequestWhileAnAdIsShowingNeverTakesOverItsReward) {
     engine.Frame();
-    int first = 0, second = 0;
-    ads->ShowRewardedAd([&] { ++first; });
-    ads->ShowRewardedAd([&] { ++second; });
+    int cash = 0, light = 0;
+    ads->ShowRewardedAd([&] { ++cash; });
+    engine.RunFor(0.5);
+    ads->ShowRewardedAd([&] { ++light; });
     engine.RunFor(3.0);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
+    EXPECT_EQ(cash, 1);
+    EXPECT_EQ(light, 0);
+    EXPECT_EQ(analytics.Count("ad_impression"), 1u);
+
+    // The next request, once the ad is over, is served and pays only its own action.
+    ads->ShowRewardedAd([&] { ++light; });
+    engine.RunFor(3.0);
+    EXPECT_EQ(cash, 1);
+    EXPECT_EQ(light, 1);
+    EXPECT_EQ(analytics.Count("ad_impression"), 2u);
 }
 
 TEST_F(Ads, WithoutFillNothingIsGivenAndALaterAdRunsOnlyItsOwnAction) {
