@@ -68,6 +68,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.seed = seed;
+        } else if (arg == "--window") {
+            if (!value(v)) return result;
+            const auto x = v.find('x');
+            std::uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), w) || !ParseUnsigned(v.substr(x + 1), h) ||
+                w < 320 || h < 240 || w > 16384 || h > 16384) {
+                result.error = "--window needs a size WIDTHxHEIGHT from 320x240 to 16384x16384, not '" + v + "'";
+                return result;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else {
             result.error = "unknown option '" + arg + "' (try --help)";
             return result;
@@ -87,6 +98,7 @@ std::string UsageText() {
            "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
+           "  --window WxH         open the window at WIDTHxHEIGHT pixels (default 1280x720)\n"
            "  --help               show this text\n";
 }
 

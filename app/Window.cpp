@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Browser.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/EventSystem.hpp"
 
@@ -197,7 +198,7 @@ struct Window::Impl {
 };
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Window::~Window() = default;
+Window::~Window() { engine::Browser::SetOpener({}); }
 
 std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions& options, std::string& error) {
     if (!StartVideo(error)) return nullptr;
@@ -242,6 +243,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     impl->blurListener = events.OnBlur.AddListener([](engine::InputField*) { SDL_StopTextInput(); });
     SDL_StopTextInput();
     impl->renderSystem = engine.AddSystem(engine::FramePhase::Render, [raw] { raw->Draw(); });
+    // Outside links open in the system's browser while there is a window.
+    engine::Browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     if (options.sound) {
         auto& mixer = engine.GetService<engine::AudioMixer>();
         if (!mixer.deviceOpen() && !mixer.OpenDevice()) engine::Log::Warning("No sound card; playing silently.");
