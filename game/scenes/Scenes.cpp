@@ -1,6 +1,7 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "game/frontend/ButtonClickSound.hpp"
 #include "game/scenes/LoadingScene.hpp"
 #include "game/scenes/MenuScene.hpp"
 #include "game/scenes/SceneTexts.hpp"
@@ -18,6 +19,7 @@ void RegisterScenes() {
     engine::SceneManager::Register(StoreScene, "Store", [](engine::Scene& scene) {
         BuildStoreScene(scene);
         LocalizeSceneTexts(scene);
+        for (engine::GameObject* root : scene.GetRootGameObjects()) ButtonClickSound::AddToEveryButton(root->transform());
     });
 }
 
