@@ -14,6 +14,7 @@
 #include "game/localisation/AddLocalization.hpp"
 #include "game/localisation/ImageLocalisation.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "game/services/AdOverlay.hpp"
 #include "game/services/AdsManager.hpp"
 
 namespace game {
@@ -79,6 +80,7 @@ void BuildLoadingScene(engine::Scene& scene) {
     ads->sdkKey = engine::Settings::Get("ads_sdk_key");
     ads->rewardedUid = engine::Settings::Get("ads_rewarded_unit");
     ads->mrecUid = engine::Settings::Get("ads_mrec_unit");
+    engine::DontDestroyOnLoad(AdOverlay::Build(nullptr)->gameObject());
 
     GameObject::Create("RemoteConfigHandler")->AddComponent<RemoteConfigHandler>();
 

@@ -131,12 +131,16 @@ TEST_F(Menu, AnAvatarNumberOutsideTheListFallsBackToTheFirst) {
 
 TEST_F(Menu, RewardedAdsPayCashAndLightAndTheLabelsFollow) {
     Open();
+    auto ready = [&] { return engine.RunUntil([&] { return ads->Is_RewardedReady(); }, 6.0); };
+    ASSERT_TRUE(ready());
     Click("FreeCashButton");
     engine.RunFor(1.0);
+    ASSERT_TRUE(ready());
     Click("FreeCashButton");
     engine.RunFor(1.0);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 0.0f), 160.0f);
     EXPECT_EQ(Label("CashPill/Amount")->text, "160.00");
+    ASSERT_TRUE(ready());
     Click("FreeLightButton");
     engine.RunFor(1.0);
     EXPECT_EQ(Prefs::GetInt("Light", 0), 60);
