@@ -54,7 +54,7 @@ GameObject* BuildCover(Transform* root) {
 /// The loader: a picture in the saved language, the bar and its percentage.
 GameObject* BuildLoader(Transform* root, LoadingScript* loading, StoreAssets* assets) {
     Transform* loader = Backdrop("Loader", root, RectSpec::Stretch(), LoaderColor)->transform();
-    engine::Image* picture = Backdrop("LoadingPicture", loader, RectSpec::Centered({900, 260}, {0, 170}), Accent);
+    engine::Image* picture = Backdrop("LoadingPicture", loader, RectSpec::Centered({1300, 260}, {0, 170}), Accent);
     auto* pictures = picture->gameObject()->AddComponent<ImageLocalisation>();
     pictures->sprites = {assets->MakeSprite("Loading_en", Accent, "Loading..."),
                          assets->MakeSprite("Loading_ar", Accent, "جار التحميل..."),

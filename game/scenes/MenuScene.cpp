@@ -72,7 +72,7 @@ Text* CurrencyPill(Transform* root, const std::string& name, const std::string& 
     Transform* pill = ui::MakePanel(name, root, RectSpec::At({0.0f, 1.0f}, {x, -30.0f}, {380.0f, 110.0f}), PillColor)
                           ->transform();
     Backdrop("Icon", pill, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {70.0f, 70.0f}), tint);
-    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -6.0f}, {260.0f, 44.0f}), caption, 32,
+    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -4.0f}, {260.0f, 44.0f}), caption, 36,
           {0.8f, 0.9f, 0.85f, 1.0f}, TextAnchor::MiddleLeft);
     return Label("Amount", pill, RectSpec::At({0.0f, 0.0f}, {110.0f, 6.0f}, {260.0f, 60.0f}), "", BodySize,
                  {1.0f, 1.0f, 1.0f, 1.0f}, TextAnchor::MiddleLeft);
@@ -117,10 +117,10 @@ void BuildBottomRow(Menu& menu, SelectAvatars* avatars) {
         {"MoreGamesButton", "More Games", "https://example.com/supermarket/games"},
         {"PrivacyButton", "Privacy Policy", "https://example.com/supermarket/privacy"},
     }};
-    Button* settings = MakeButton("SettingsButton", menu.root, RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {300.0f, 120.0f}),
-                                  "Settings", ButtonColor, 44);
+    Button* settings = MakeButton("SettingsButton", menu.root, RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {320.0f, 120.0f}),
+                                  "Settings", ButtonColor, 40);
     settings->onClick.AddPersistentListener(menu.handler, &MainMenuUIHandler::OpenSetting);
-    float x = 380.0f;
+    float x = 390.0f;
     for (const Link& link : links) {
         Button* button = MakeButton(link.name, menu.root, RectSpec::At({0.0f, 0.0f}, {x, 40.0f}, {340.0f, 120.0f}),
                                     link.text, ButtonColor, 40);
@@ -129,7 +129,7 @@ void BuildBottomRow(Menu& menu, SelectAvatars* avatars) {
         button->onClick.AddPersistentListener(handler, [url](engine::Object* target) {
             static_cast<MainMenuUIHandler*>(target)->OpenUrl(url);
         });
-        x += 370.0f;
+        x += 360.0f;
     }
     Button* profile = MakeButton("ProfileButton", menu.root, RectSpec::At({0.5f, 0.0f}, {0.0f, 260.0f}, {360.0f, 110.0f}),
                                  "Profile", ButtonColor, 44);
@@ -264,7 +264,8 @@ void BuildMenuScene(engine::Scene& scene) {
     BuildSettings(menu);
     SelectAvatars* avatars = BuildProfile(menu);
     BuildBottomRow(menu, avatars);
-    // The profile is drawn over the bottom row, and the age panel over everything.
+    // Popups are drawn over the whole menu: settings, then the profile, then the age panel.
+    menu.handler->settingPopup.get()->transform()->SetAsLastSibling();
     avatars->enterNameAndAvatar.targetPopup.get()->transform()->SetAsLastSibling();
     BuildAgePanel(menu.root);
 

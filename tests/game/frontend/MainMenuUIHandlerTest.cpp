@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 using namespace engine;
@@ -213,6 +215,27 @@ TEST_F(Menu, TheAgePanelShowsTheSavedAgeAndSavesAgeAndGender) {
     Open();
     EXPECT_EQ(Label("AgePanel/Panel/AgeText")->text, "30 Years");
     EXPECT_EQ(At("AgePanel/Panel/GenderDropdown")->GetComponent<Dropdown>()->value(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A button built after a popup would be drawn over it and take its touches (the profile
+// button once covered the settings' Close).
+TEST_F(Menu, PopupsLieOverEveryOtherPartOfTheMenu) {
+    Open();
+    const std::vector<std::string> popups{"SettingPopup", "ProfilePopup", "AgePanel"};
+    Transform* root = At("")->transform();
+    int firstPopup = root->childCount();
+    for (const std::string& popup : popups) firstPopup = std::min(firstPopup, At(popup)->transform()->GetSiblingIndex());
+    for (int i = 0; i < root->childCount(); ++i) {
+        const std::string& name = root->GetChild(i)->gameObject()->name;
+        if (std::find(popups.begin(), popups.end(), name) == popups.end())
+            EXPECT_LT(i, firstPopup) << name << " is drawn over a popup";
+    }
+    EXPECT_LT(At("SettingPopup")->transform()->GetSiblingIndex(), At("ProfilePopup")->transform()->GetSiblingIndex());
+    EXPECT_LT(At("ProfilePopup")->transform()->GetSiblingIndex(), At("AgePanel")->transform()->GetSiblingIndex());
 }
 
 } // namespace
