@@ -84,6 +84,8 @@ struct Window::Impl {
     bool close = false;
     bool drawing = true;
     bool relative = false;
+    bool showWhenDrawn = false; ///< held hidden until the first frame that draws something
+    Uint64 openedTicks = 0;
     std::filesystem::path screenshot;
     std::optional<std::string> screenshotResult;
     int width = 1, height = 1;
@@ -182,6 +184,12 @@ struct Window::Impl {
     void Draw() {
         if (!drawing) return;
         renderer->Render(width, height);
+        // Shown with its first picture (the loading screen), never as an empty black window;
+        // after a second it shows anyway.
+        if (showWhenDrawn && (renderer->stats().drawCalls > 0 || SDL_GetTicks64() - openedTicks > 1000)) {
+            showWhenDrawn = false;
+            SDL_ShowWindow(window);
+        }
         if (!screenshot.empty()) {
             std::string error;
             screenshotResult = SaveScreenshotPng(screenshot, error) ? std::string() : error;
@@ -211,7 +219,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+        // A window for play opens hidden and shows with its first drawn frame.
+        if (options.hidden || options.screenshot.empty()) flags |= SDL_WINDOW_HIDDEN;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         std::max(options.width, 1), std::max(options.height, 1), flags);
@@ -232,6 +241,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     impl->renderer = std::make_unique<engine::Renderer>();
     if (!impl->renderer->Initialize(error)) return nullptr;
     impl->engine = &engine;
+    impl->showWhenDrawn = !options.hidden && options.screenshot.empty();
+    impl->openedTicks = SDL_GetTicks64();
     impl->UpdateSize();
 
     Impl* raw = impl.get();

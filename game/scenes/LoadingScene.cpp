@@ -42,10 +42,10 @@ GameObject* BuildCover(Transform* root) {
     Transform* cover = Backdrop("AppOpen", root, RectSpec::Stretch(), CoverColor)->transform();
     Transform* front = ui::MakeRect("ShopFront", cover, RectSpec::Centered({720, 360}, {0, -120}))->transform();
     Backdrop("Wall", front, RectSpec::Stretch(), {0.93f, 0.9f, 0.82f, 1.0f});
-    Backdrop("Awning", front, RectSpec::At({0.5f, 1.0f}, {0, 0}, {780, 90}), {0.86f, 0.24f, 0.2f, 1.0f});
-    Backdrop("Door", front, RectSpec::At({0.5f, 0.0f}, {0, 130}, {180, 260}), {0.35f, 0.55f, 0.7f, 1.0f});
-    Backdrop("WindowLeft", front, RectSpec::At({0.0f, 0.0f}, {150, 170}, {200, 150}), {0.55f, 0.78f, 0.9f, 1.0f});
-    Backdrop("WindowRight", front, RectSpec::At({1.0f, 0.0f}, {-150, 170}, {200, 150}), {0.55f, 0.78f, 0.9f, 1.0f});
+    Backdrop("Awning", front, RectSpec::At({0.5f, 1.0f}, {0, 30}, {780, 90}), {0.86f, 0.24f, 0.2f, 1.0f});
+    Backdrop("Door", front, RectSpec::At({0.5f, 0.0f}, {0, 0}, {160, 230}), {0.35f, 0.55f, 0.7f, 1.0f});
+    Backdrop("WindowLeft", front, RectSpec::At({0.0f, 0.0f}, {60, 90}, {190, 140}), {0.55f, 0.78f, 0.9f, 1.0f});
+    Backdrop("WindowRight", front, RectSpec::At({1.0f, 0.0f}, {-60, 90}, {190, 140}), {0.55f, 0.78f, 0.9f, 1.0f});
     engine::Text* title = ui::MakeText("Title", cover, RectSpec::Centered({1400, 180}, {0, 300}), "SUPERMARKET", 120);
     title->color = Accent;
     return cover->gameObject();
