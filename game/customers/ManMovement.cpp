@@ -5,6 +5,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
@@ -30,10 +31,18 @@ void ManMovement::GoToNextWaypoint() {
     currentWaypointIndex = (currentWaypointIndex + 1) % count;
 }
 
+bool ManMovement::Arrived(const engine::NavMeshAgent& a) {
+    const float left = a.remainingDistance();
+    if (left < 0.2f) return true;
+    // The crowd can bring an agent to rest a little short of a point it overshot on a tight
+    // turn; one standing still that close has arrived, or it would stand there for good.
+    return left < 0.6f && glm::length(a.velocity()) < 0.05f;
+}
+
 void ManMovement::Update() {
     engine::NavMeshAgent* a = agent.get();
     if (!a) return;
-    if (!isWaiting && !a->pathPending() && a->remainingDistance() < 0.2f) StartCoroutine(WaitAtWaypoint());
+    if (!isWaiting && !a->pathPending() && Arrived(*a)) StartCoroutine(WaitAtWaypoint());
 
     const engine::Vector3 here = transform()->position();
     if (!isWaiting) {

@@ -34,6 +34,9 @@ public:
     /// Heads for waypoints[currentWaypointIndex] and moves the index on round the loop.
     void GoToNextWaypoint();
 
+    /// Within 0.2 m of the point, or standing still within 0.6 m of it.
+    static bool Arrived(const engine::NavMeshAgent& agent);
+
 private:
     engine::Task WaitAtWaypoint();
     void TurnAlong(float dx, float dz);

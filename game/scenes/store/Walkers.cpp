@@ -70,14 +70,15 @@ void BuildFigure(Transform* walker, const WalkerLook& look, const std::string& a
 
 std::vector<ManMovement*> BuildWalkers(const StoreLayout& layout) {
     GameObject* holder = GameObject::Create("Walkers");
-    // The pavement runs from the glass front (z = 0) out to the road (z = -pavementDepth). Every
-    // walker goes round the same loop the same way, out along the kerb and back a lane further
-    // in, so two never meet head on (the crowd would push them aside, towards the door); the
-    // inner lane stays beyond the customers waiting by the store.
-    const float end = layout.pavementWidth * 0.5f - 1.5f;
+    // The pavement runs from the glass front (z = 0) out to the road (z = -pavementDepth). The
+    // walkers keep to the stretch east of the door, along the kerb: the customers wait west of
+    // the door, and the crowd would push a customer aside as a walker passed. Every walker goes
+    // round the same loop the same way, out along the kerb and back a lane further in, so two
+    // never meet head on.
+    const float east = layout.pavementWidth * 0.5f - 1.5f;
+    const float west = layout.doorWidth * 0.5f + 3.0f;
     const float kerb = -layout.pavementDepth + 0.6f;
     const float inner = kerb + 1.0f;
-    const std::array<Vector3, 4> loop{{{end, 0.0f, kerb}, {end, 0.0f, inner}, {-end, 0.0f, inner}, {-end, 0.0f, kerb}}};
     constexpr int Count = 3;
     constexpr float PauseSec = 2.0f;
     constexpr float Speed = 1.3f;
@@ -85,13 +86,21 @@ std::vector<ManMovement*> BuildWalkers(const StoreLayout& layout) {
     std::vector<ManMovement*> walkers;
     for (int i = 0; i < Count; ++i) {
         const std::string name = "Walker" + std::to_string(i + 1);
+        // Each turns at corners of its own: a walker standing on a waypoint would keep another
+        // from ever reaching the same one.
+        const float turnEast = east - 0.9f * static_cast<float>(i);
+        const float turnWest = west + 0.9f * static_cast<float>(i);
+        const std::array<Vector3, 4> loop{
+            {{turnEast, 0.0f, kerb}, {turnEast, 0.0f, inner}, {turnWest, 0.0f, inner}, {turnWest, 0.0f, kerb}}};
         Transform* points = MakeNode(name + " Waypoints", holder->transform())->transform();
         for (std::size_t k = 0; k < loop.size(); ++k) MakeNode("Waypoint" + std::to_string(k + 1), points, loop[k]);
 
-        // Spread round the loop (a third of it apart), each heading for the next corner.
-        const float x = -end + (2.0f * end) * (static_cast<float>(i) / Count) * 1.5f;
-        const bool outward = x <= end;
-        const Vector3 start = outward ? Vector3{x, 0.0f, kerb} : Vector3{end - (x - end), 0.0f, inner};
+        // Spread round the loop, each heading for the next corner.
+        const float along = static_cast<float>(i) / Count * 2.0f; // 0 .. 2: out, then back
+        const bool outward = along < 1.0f;
+        const float x = outward ? west + 1.8f + (east - west - 3.6f) * along
+                                : east - 1.8f - (east - west - 3.6f) * (along - 1.0f);
+        const Vector3 start{x, 0.0f, outward ? kerb : inner};
         GameObject* object = MakeNode(name, holder->transform(), start);
         auto* agent = object->AddComponent<engine::NavMeshAgent>();
         agent->speed = Speed;

@@ -49,8 +49,8 @@ TEST(Walkers, WalkTheStreetAndNeverEnterTheStore) {
         60.0);
     EXPECT_LT(nearestFront, -2.5f) << "a walker came towards the door";
     for (std::size_t i = 0; i < walkers.size(); ++i) {
-        EXPECT_GT(maxX[i] - minX[i], 10.0f) << "walker " << i << " walks the length of the street";
-        EXPECT_GE(pauses[i], 2) << "walker " << i;
+        EXPECT_GT(maxX[i] - minX[i], 4.0f) << "walker " << i << " walks along the street";
+        EXPECT_GE(pauses[i], 6) << "walker " << i << " goes on round its loop";
     }
 }
 
