@@ -112,7 +112,8 @@ void AdsManager::OnRewardedAdLoadFailedEvent(const std::string&, const engine::A
 }
 
 void AdsManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const engine::AdError&) {
-    showingReward_ = nullptr;
+    // A late failure of an earlier request leaves the reward of an ad now on screen alone.
+    if (!rewardedShowing()) showingReward_ = nullptr;
     RaiseAdsLoaded();
     LoadRewardedAd();
 }

@@ -87,6 +87,19 @@ TEST_F(Ads, ARequestWhileAnAdIsShowingNeverTakesOverItsReward) {
     EXPECT_EQ(analytics.Count("ad_impression"), 2u);
 }
 
+// The failure of a request that found nothing ready can arrive after the next request put an ad
+// on screen; that ad still pays its reward.
+TEST_F(Ads, ALateDisplayFailureLeavesTheAdOnScreenItsReward) {
+    ASSERT_TRUE(RunUntilReady());
+    int rewards = 0;
+    ads->ShowRewardedAd([&] { ++rewards; });
+    engine.Frame();
+    ASSERT_TRUE(ads->rewardedShowing());
+    network().OnRewardedAdFailedToDisplayEvent(ads->adUnitId, AdError{AdNetwork::NotReady, "Ad not ready"}, AdInfo{});
+    engine.RunFor(1.5);
+    EXPECT_EQ(rewards, 1);
+}
+
 TEST_F(Ads, WithNothingLoadedTheActionNeverRunsAndALaterAdPaysOnlyItsOwn) {
     engine.Frame();
     int early = 0, later = 0;
