@@ -5,6 +5,7 @@
 #include "engine/platform/Settings.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
+#include "game/frontend/ButtonClickSound.hpp"
 #include "game/frontend/GDPRScript.hpp"
 #include "game/frontend/LoadingScript.hpp"
 #include "game/frontend/RemoteConfigHandler.hpp"
@@ -80,7 +81,9 @@ void BuildLoadingScene(engine::Scene& scene) {
     ads->sdkKey = engine::Settings::Get("ads_sdk_key");
     ads->rewardedUid = engine::Settings::Get("ads_rewarded_unit");
     ads->mrecUid = engine::Settings::Get("ads_mrec_unit");
-    engine::DontDestroyOnLoad(AdOverlay::Build(nullptr)->gameObject());
+    AdOverlay* overlay = AdOverlay::Build(nullptr);
+    ButtonClickSound::AddToEveryButton(overlay->transform());
+    engine::DontDestroyOnLoad(overlay->gameObject());
 
     GameObject::Create("RemoteConfigHandler")->AddComponent<RemoteConfigHandler>();
 

@@ -8,6 +8,7 @@
 #include "game/frontend/MainMenuUIHandler.hpp"
 #include "game/frontend/SelectAvatars.hpp"
 #include "game/localisation/DropdownHandler.hpp"
+#include "game/localisation/LocalizeText.hpp"
 #include "game/scenes/SceneTexts.hpp"
 
 #include <array>
@@ -140,12 +141,15 @@ void BuildBottomRow(Menu& menu, SelectAvatars* avatars) {
 
 /// The language choice at the bottom right.
 void BuildLanguage(Menu& menu) {
-    Label("LanguageLabel", menu.root, RectSpec::At({1.0f, 0.0f}, {-40.0f, 160.0f}, {400.0f, 60.0f}), "Select Language",
+    Text* caption = Label("LanguageLabel", menu.root, RectSpec::At({1.0f, 0.0f}, {-40.0f, 160.0f}, {400.0f, 60.0f}), "Select Language",
           40);
+    auto* localize = caption->gameObject()->AddComponent<LocalizeText>();
+    localize->myData.myText = caption;
+    localize->myData.myTextString = caption->text;
     engine::Dropdown* language = ui::MakeDropdown("LanguageDropdown", menu.root,
                                                   RectSpec::At({1.0f, 0.0f}, {-40.0f, 40.0f}, {400.0f, 110.0f}),
                                                   {"English", "Arabic", "Portuguese"});
-    if (Text* caption = language->gameObject()->GetComponentInChildren<Text>()) caption->fontSize = 44;
+    if (Text* chosen = language->gameObject()->GetComponentInChildren<Text>()) chosen->fontSize = 44;
     auto* handler = language->gameObject()->AddComponent<DropdownHandler>();
     language->onValueChanged.AddPersistentListener(handler, &DropdownHandler::OnDropdownValueChanged);
 }
@@ -260,17 +264,20 @@ void BuildMenuScene(engine::Scene& scene) {
 
     BuildTopBar(menu);
     BuildCentre(menu);
-    BuildLanguage(menu);
     BuildSettings(menu);
     SelectAvatars* avatars = BuildProfile(menu);
     BuildBottomRow(menu, avatars);
+    BuildAgePanel(menu.root);
+
+    LocalizeSceneTexts(scene);
+    // Built after the scene's texts are localised: its caption shows the chosen language's name,
+    // which a localised label would overwrite with a translation of "English".
+    BuildLanguage(menu);
     // Popups are drawn over the whole menu: settings, then the profile, then the age panel.
     menu.handler->settingPopup.get()->transform()->SetAsLastSibling();
     avatars->enterNameAndAvatar.targetPopup.get()->transform()->SetAsLastSibling();
-    BuildAgePanel(menu.root);
-
+    menu.root->Find("AgePanel")->SetAsLastSibling();
     ButtonClickSound::AddToEveryButton(menu.root);
-    LocalizeSceneTexts(scene);
 }
 
 } // namespace game

@@ -239,3 +239,15 @@ TEST_F(Menu, PopupsLieOverEveryOtherPartOfTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Menu, TheLanguageChoiceShowsTheSavedLanguage) {
+    Prefs::SetInt("myLanguage", 2);
+    Open();
+    engine.RunFor(0.5);
+    EXPECT_EQ(At("LanguageDropdown")->GetComponent<Dropdown>()->value(), 2);
+    EXPECT_EQ(Label("LanguageDropdown/Label")->text, "Portuguese");
+}
+
+} // namespace
