@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Browser.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/EventSystem.hpp"
 
@@ -83,6 +84,8 @@ struct Window::Impl {
     bool close = false;
     bool drawing = true;
     bool relative = false;
+    bool showWhenDrawn = false; ///< held hidden until the first frame that draws something
+    Uint64 openedTicks = 0;
     std::filesystem::path screenshot;
     std::optional<std::string> screenshotResult;
     int width = 1, height = 1;
@@ -181,6 +184,12 @@ struct Window::Impl {
     void Draw() {
         if (!drawing) return;
         renderer->Render(width, height);
+        // Shown with its first picture (the loading screen), never as an empty black window;
+        // after a second it shows anyway.
+        if (showWhenDrawn && (renderer->stats().drawCalls > 0 || SDL_GetTicks64() - openedTicks > 1000)) {
+            showWhenDrawn = false;
+            SDL_ShowWindow(window);
+        }
         if (!screenshot.empty()) {
             std::string error;
             screenshotResult = SaveScreenshotPng(screenshot, error) ? std::string() : error;
@@ -197,7 +206,7 @@ struct Window::Impl {
 };
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Window::~Window() = default;
+Window::~Window() { engine::Browser::SetOpener({}); }
 
 std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions& options, std::string& error) {
     if (!StartVideo(error)) return nullptr;
@@ -210,7 +219,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+        // A window for play opens hidden and shows with its first drawn frame.
+        if (options.hidden || options.screenshot.empty()) flags |= SDL_WINDOW_HIDDEN;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         std::max(options.width, 1), std::max(options.height, 1), flags);
@@ -231,6 +241,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     impl->renderer = std::make_unique<engine::Renderer>();
     if (!impl->renderer->Initialize(error)) return nullptr;
     impl->engine = &engine;
+    impl->showWhenDrawn = !options.hidden && options.screenshot.empty();
+    impl->openedTicks = SDL_GetTicks64();
     impl->UpdateSize();
 
     Impl* raw = impl.get();
@@ -242,6 +254,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     impl->blurListener = events.OnBlur.AddListener([](engine::InputField*) { SDL_StopTextInput(); });
     SDL_StopTextInput();
     impl->renderSystem = engine.AddSystem(engine::FramePhase::Render, [raw] { raw->Draw(); });
+    // Outside links open in the system's browser while there is a window.
+    engine::Browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     if (options.sound) {
         auto& mixer = engine.GetService<engine::AudioMixer>();
         if (!mixer.deviceOpen() && !mixer.OpenDevice()) engine::Log::Warning("No sound card; playing silently.");

@@ -1,6 +1,10 @@
 #include "engine/platform/Analytics.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/Settings.hpp"
+
+#include <array>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +52,27 @@ void Record(AnalyticsEvent event) {
 }
 
 } // namespace
+
+const char* DependencyStatusName(DependencyStatus status) {
+    static constexpr std::array<const char*, 8> names{"Available",           "UnavailableDisabled",
+                                                      "UnavailableInvalid",  "UnavailableMissing",
+                                                      "UnavailablePermission", "UnavailableUpdaterequired",
+                                                      "UnavailableUpdating", "UnavailableOther"};
+    const auto index = static_cast<std::size_t>(status);
+    return index < names.size() ? names[index] : "UnavailableOther";
+}
+
+std::future<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
+    // Settings are read here, on the caller's thread; the worker only hands the answer back.
+    const std::string wanted = Settings::Get("analytics_dependencies", "Available");
+    return std::async(std::launch::async, [wanted] {
+        for (int i = 0; i <= static_cast<int>(DependencyStatus::UnavailableOther); ++i) {
+            const auto status = static_cast<DependencyStatus>(i);
+            if (wanted == DependencyStatusName(status)) return status;
+        }
+        return DependencyStatus::UnavailableOther;
+    });
+}
 
 void Analytics::SetOutput(const std::filesystem::path& file) {
     State& s = Analytics_();

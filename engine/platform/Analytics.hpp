@@ -4,6 +4,7 @@
 // analytics.jsonl in the data folder, so a tester can read what the game reported.
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,8 +24,30 @@ struct AnalyticsEvent {
     std::vector<AnalyticsParameter> parameters;
 };
 
+/// What the SDK's check of its device dependencies found.
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableUpdaterequired,
+    UnavailableUpdating,
+    UnavailableOther,
+};
+
+/// "Available", "UnavailableOther", ...
+const char* DependencyStatusName(DependencyStatus status);
+
 class Analytics {
 public:
+    /// Name of the predefined log-in event.
+    static constexpr const char* EventLogin = "login";
+
+    /// Starts the check (and fix) of the SDK's dependencies on a worker thread. The stand-in
+    /// reports the status named by the "analytics_dependencies" setting ("Available" by default;
+    /// an unknown name is UnavailableOther).
+    static std::future<DependencyStatus> CheckAndFixDependenciesAsync();
     /// Where events are appended from now on; empty keeps them in memory only.
     static void SetOutput(const std::filesystem::path& file);
     /// Records an event with one text parameter (most of the game's events).

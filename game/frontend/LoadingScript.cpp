@@ -1,5 +1,7 @@
 #include "game/frontend/LoadingScript.hpp"
 
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
@@ -14,10 +16,35 @@
 
 namespace game {
 
+void LoadingScript::Start() {
+    StartCoroutine(StartUp());
+    engine::Ref<LoadingScript> self(this);
+    sceneListener_ = engine::SceneManager::activeSceneChanged().AddListener([self](engine::SceneInfo, engine::SceneInfo) {
+        if (LoadingScript* screen = self.get(); screen && !screen->loading_) screen->Test();
+    });
+}
+
+void LoadingScript::OnDestroy() {
+    if (sceneListener_ != 0 && engine::Engine::Current() != nullptr)
+        engine::SceneManager::activeSceneChanged().RemoveListener(sceneListener_);
+    sceneListener_ = 0;
+}
+
+engine::Task LoadingScript::StartUp() {
+    if (engine::GameObject* cover = appOpen.get()) cover->SetActive(true);
+    if (engine::GameObject* bar = loader.get()) bar->SetActive(false);
+    co_await engine::WaitForSeconds{6.0f};
+    if (engine::GameObject* cover = appOpen.get()) cover->SetActive(false);
+    if (engine::GameObject* bar = loader.get()) bar->SetActive(true);
+    engine::Scene* active = engine::SceneManager::GetActiveScene();
+    if (active && active->buildIndex() == 1) StartCoroutine(AsynchronousLoad(1));
+}
+
 engine::Task LoadingScript::AsynchronousLoad(int scene) {
     for (const auto& image : imageLocalisations)
         if (ImageLocalisation* localisation = image.get()) localisation->SetImage();
     if (engine::Slider* bar = loadingFill.get()) bar->SetValue(0.0f);
+    loading_ = true;
     ++scene;
     engine::Time::SetTimeScale(1.0f);
     StartCoroutine(SetBanner());
@@ -56,6 +83,7 @@ engine::Task LoadingScript::AsynchronousLoad(int scene) {
 }
 
 void LoadingScript::Test() {
+    loading_ = false;
     engine::Time::SetTimeScale(1.0f);
     if (engine::Text* text = loadingProgress.get()) text->text = "0 %";
     if (engine::Slider* bar = loadingFill.get()) bar->SetValue(0.0f);

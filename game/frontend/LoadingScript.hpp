@@ -28,6 +28,15 @@ public:
 
     FIELDS(loadingFill, loadingProgress, addition, wait, appOpen, loader, imageLocalisations)
 
+    /// Starts the start-up routine: the opening cover, then the loader and, in the loading
+    /// scene, the load of the main menu. From then on a scene change that did not come through
+    /// this screen (a direct load) takes the screen down, so it never covers a live scene.
+    void Start() override;
+    void OnDestroy() override;
+    /// Routine: the cover for 6 s, then the loader; loads the menu when the active scene is the
+    /// loading scene.
+    engine::Task StartUp();
+
     /// Routine: shows the loading screen and loads the scene with build index `scene` + 1 in the
     /// background; it ends in the frame that lets the new scene activate, and the screen hides 2 s later.
     engine::Task AsynchronousLoad(int scene);
@@ -41,6 +50,8 @@ public:
 
 private:
     int percentage_ = 0;
+    bool loading_ = false; ///< from AsynchronousLoad until the screen is hidden
+    int sceneListener_ = 0;
 };
 
 } // namespace game

@@ -39,6 +39,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "game/frontend/SoundData.hpp"
 #include "game/frontend/SoundManager.hpp"
+#include "game/scenes/store/Walkers.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
@@ -878,6 +879,7 @@ void BuildStoreScene(engine::Scene&) {
     BuildFurniture(store);
     BuildPlayer(store);
     BuildCustomers(store);
+    scene::BuildWalkers(store.layout);
     WirePayments(store);
     WireHud(store);
     BuildManagers(store);

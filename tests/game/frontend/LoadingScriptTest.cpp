@@ -120,3 +120,67 @@ TEST_F(Loading, AnUnknownSceneOrANonPositiveStepNeverHangs) {
 }
 
 } // namespace
+
+namespace {
+
+class LoadingStartUp : public Loading {
+protected:
+    GameObject* cover = nullptr;
+    GameObject* bar = nullptr;
+
+    // The screen as the loading scene holds it: shown, with its cover and loader. (Make
+    // registers scenes 2 and 3, so the scene built here is none of them.)
+    void MakeInScene(int buildIndex) {
+        SceneManager::Register(buildIndex, "Here", [this](Scene&) {
+            Make(0.1f, 0.0f);
+            screen->alpha = 1.0f;
+            screen->blocksRaycasts = true;
+            cover = GameObject::Create("AppOpen", loading->transform());
+            bar = GameObject::Create("Loader", loading->transform());
+            loading->appOpen = cover;
+            loading->loader = bar;
+        });
+        SceneManager::LoadScene(buildIndex);
+        engine.Frame();
+    }
+};
+
+TEST_F(LoadingStartUp, TheCoverShowsSixSecondsThenTheLoaderLoadsTheMenu) {
+    MakeInScene(1);
+    engine.Frame();
+    EXPECT_TRUE(cover->activeSelf());
+    EXPECT_FALSE(bar->activeSelf());
+    engine.RunFor(5.9);
+    EXPECT_TRUE(cover->activeSelf());
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+    engine.RunFor(0.2);
+    EXPECT_FALSE(cover->activeSelf());
+    EXPECT_TRUE(bar->activeSelf());
+    ASSERT_TRUE(RunUntilActive(2, 3.0));
+    EXPECT_FLOAT_EQ(screen->alpha, 1.0f);
+    engine.RunFor(2.1);
+    EXPECT_FLOAT_EQ(screen->alpha, 0.0f);
+}
+
+TEST_F(LoadingStartUp, OutsideTheLoadingSceneItShowsTheCoverAndLoaderButLoadsNothing) {
+    MakeInScene(5);
+    engine.RunFor(8.0);
+    EXPECT_FALSE(cover->activeSelf());
+    EXPECT_TRUE(bar->activeSelf());
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 5);
+}
+
+TEST_F(LoadingStartUp, ASceneLoadedPastTheScreenTakesItDown) {
+    MakeInScene(1);
+    engine.RunFor(1.0);
+    ASSERT_FLOAT_EQ(screen->alpha, 1.0f);
+    SceneManager::LoadScene(3); // straight to the store, as a debugging script may
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FLOAT_EQ(screen->alpha, 0.0f);
+    EXPECT_FALSE(screen->blocksRaycasts) << "a stale screen would swallow every touch";
+    engine.RunFor(6.0);
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 3) << "the cover's end loads nothing outside scene 1";
+}
+
+} // namespace

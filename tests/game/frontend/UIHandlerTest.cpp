@@ -43,6 +43,11 @@ protected:
     game::AdsManager* ads = nullptr;
     AudioSource* music = nullptr;
 
+    // The ad network needs a few seconds after start before it has a rewarded ad.
+    bool AdReady() {
+        return engine.RunUntil([&] { return ads->Is_RewardedReady(); }, 6.0);
+    }
+
     template <class T>
     T* Widget(const char* name) {
         return GameObject::Create(name)->AddComponent<T>();
@@ -161,6 +166,7 @@ TEST_F(HUD, SavedLevelsSetTheSlidersAndTogglesAtStart) {
 TEST_F(HUD, RewardsArriveOnlyWhenTheAdPays) {
     Make();
     engine.Frame();
+    ASSERT_TRUE(AdReady());
     hud->RewardPlayer();
     EXPECT_TRUE(analytics.Contains("GetCoin_Button", "_UiHandler", "Clicked"));
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 100.0f), 100.0f) << "nothing before the ad is watched";
@@ -168,12 +174,13 @@ TEST_F(HUD, RewardsArriveOnlyWhenTheAdPays) {
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 0.0f), 130.0f);
     EXPECT_EQ(hud->cashTxt[0]->text, "130.00");
 
+    ASSERT_TRUE(AdReady());
     hud->RewardLightPlayer();
+    ::setenv("SUPERMARKET_ADS_FILL", "0", 1); // the load after this ad finds none
     engine.RunFor(1.5);
     EXPECT_TRUE(analytics.Contains("GetLight_Button", "_UiHandler", "Clicked"));
     EXPECT_EQ(Prefs::GetInt("Light", 0), 60);
 
-    ::setenv("SUPERMARKET_ADS_FILL", "0", 1);
     hud->RewardPlayer();
     engine.RunFor(1.5);
     ::unsetenv("SUPERMARKET_ADS_FILL");
@@ -211,6 +218,7 @@ TEST_F(HUD, SavedNumbersThatAreNotSaneShowAndCountAsTheirDefaults) {
 TEST_F(HUD, ARewardAfterTheHudIsGoneStillCounts) {
     Make();
     engine.Frame();
+    ASSERT_TRUE(AdReady());
     hud->RewardPlayer();
     Destroy(hud->gameObject());
     engine.RunFor(1.5);

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/AdNetwork.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "game/services/AdsManager.hpp"
 
@@ -13,6 +14,8 @@ using game::AdsManager;
 
 namespace {
 
+// The manager against the in-process ad network: it starts 2 s after the manager, takes 1 s to
+// initialise, and each load takes 1 s; an ad plays 1 s before its reward.
 class Ads : public ::testing::Test {
 protected:
     Engine engine;
@@ -27,69 +30,135 @@ protected:
         ads->mrecUid = "mrec-unit";
     }
     void TearDown() override {
-        ::unsetenv("SUPERMARKET_ADS_FILL");
-        ::unsetenv("SUPERMARKET_ADS_LATENCY_SECONDS");
+        for (const char* name : {"SUPERMARKET_ADS_FILL", "SUPERMARKET_ADS_LATENCY_SECONDS", "SUPERMARKET_ADS_MREC_FILL"})
+            ::unsetenv(name);
+    }
+    AdNetwork& network() { return engine.GetService<AdNetwork>(); }
+    bool RunUntilReady(double seconds = 6.0) {
+        return engine.RunUntil([&] { return ads->Is_RewardedReady(); }, seconds);
     }
 };
 
-TEST_F(Ads, ARewardArrivesAfterTheAdAndIsReported) {
+TEST_F(Ads, TheSdkStartsTwoSecondsLaterAndARewardArrivesAfterTheAd) {
     engine.Frame();
     EXPECT_EQ(ads->adUnitId, "rewarded-unit");
     EXPECT_EQ(ads->MRecAdUnitId, "mrec-unit");
+    engine.RunFor(1.9);
+    EXPECT_FALSE(network().IsInitialized());
+    EXPECT_FALSE(ads->Is_RewardedReady());
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_TRUE(log.ContainsFragment("time scale", LogLevel::Error));
+
     int rewards = 0;
     ads->ShowRewardedAd([&] { ++rewards; });
+    engine.Frame();
     EXPECT_TRUE(ads->rewardedShowing());
-    engine.RunFor(0.9);
+    engine.RunFor(0.8);
     EXPECT_EQ(rewards, 0);
-    engine.RunFor(0.2);
+    engine.RunFor(0.3);
     EXPECT_EQ(rewards, 1);
     EXPECT_FALSE(ads->rewardedShowing());
     ASSERT_EQ(analytics.Count("ad_impression"), 1u);
     EXPECT_TRUE(analytics.Contains("ad_impression", "ad_type", "Rewarded"));
     EXPECT_TRUE(analytics.Contains("ad_impression", "ad_unit_id", "rewarded-unit"));
+    EXPECT_TRUE(RunUntilReady(2.0)) << "closing the ad loads the next one";
 }
 
-TEST_F(Ads, OnlyTheLastActionRunsAndOnlyOnce) {
-    engine.Frame();
-    int first = 0, second = 0;
-    ads->ShowRewardedAd([&] { ++first; });
-    ads->ShowRewardedAd([&] { ++second; });
-    engine.RunFor(3.0);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
+// "Get Cash" then "Get Light" while the cash ad is still up: the ad on screen pays the cash it
+// was shown for, once; the request that found an ad already showing gets nothing and is not
+// reported as an impression.
+TEST_F(Ads, ARequestWhileAnAdIsShowingNeverTakesOverItsReward) {
+    ASSERT_TRUE(RunUntilReady());
+    int cash = 0, light = 0;
+    ads->ShowRewardedAd([&] { ++cash; });
+    engine.RunFor(0.5);
+    ads->ShowRewardedAd([&] { ++light; });
+    engine.RunFor(1.0);
+    EXPECT_EQ(cash, 1);
+    EXPECT_EQ(light, 0);
+    EXPECT_EQ(analytics.Count("ad_impression"), 1u);
+
+    // The next request, once an ad is ready again, pays only its own action.
+    ASSERT_TRUE(RunUntilReady(2.0));
+    ads->ShowRewardedAd([&] { ++light; });
+    engine.RunFor(1.5);
+    EXPECT_EQ(cash, 1);
+    EXPECT_EQ(light, 1);
+    EXPECT_EQ(analytics.Count("ad_impression"), 2u);
 }
 
-TEST_F(Ads, WithoutFillNothingIsGivenAndALaterAdRunsOnlyItsOwnAction) {
+// The failure of a request that found nothing ready can arrive after the next request put an ad
+// on screen; that ad still pays its reward.
+TEST_F(Ads, ALateDisplayFailureLeavesTheAdOnScreenItsReward) {
+    ASSERT_TRUE(RunUntilReady());
+    int rewards = 0;
+    ads->ShowRewardedAd([&] { ++rewards; });
     engine.Frame();
+    ASSERT_TRUE(ads->rewardedShowing());
+    network().OnRewardedAdFailedToDisplayEvent(ads->adUnitId, AdError{AdNetwork::NotReady, "Ad not ready"}, AdInfo{});
+    engine.RunFor(1.5);
+    EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(Ads, WithNothingLoadedTheActionNeverRunsAndALaterAdPaysOnlyItsOwn) {
+    engine.Frame();
+    int early = 0, later = 0;
+    ads->ShowRewardedAd([&] { ++early; }); // before the SDK is up
+    ASSERT_TRUE(RunUntilReady());
+    ads->ShowRewardedAd([&] { ++later; });
+    engine.RunFor(1.5);
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(later, 1);
+}
+
+TEST_F(Ads, WithoutFillNothingIsGivenAndTheLoadIsRetriedEverySecond) {
     ::setenv("SUPERMARKET_ADS_FILL", "0", 1);
-    int unfilled = 0, filled = 0;
-    ads->ShowRewardedAd([&] { ++unfilled; });
+    engine.RunFor(15.0); // the SDK is up after 3 s, then loads of 1 s each, 1 s apart
+    int attempts = 0;
+    for (const auto& line : log.lines())
+        if (line.text.find("failed to load") != std::string::npos) ++attempts;
+    EXPECT_GE(attempts, 5) << "a load of 1 s, then a retry 1 s after each failure, without end";
+    EXPECT_LE(attempts, 7) << "never sooner than a second after the failure";
+    int rewards = 0;
+    ads->ShowRewardedAd([&] { ++rewards; });
     engine.RunFor(2.0);
-    EXPECT_EQ(unfilled, 0);
+    EXPECT_EQ(rewards, 0);
     EXPECT_EQ(analytics.Count("ad_impression"), 0u);
 
     ::setenv("SUPERMARKET_ADS_FILL", "1", 1);
-    ads->ShowRewardedAd([&] { ++filled; });
+    ASSERT_TRUE(RunUntilReady(4.0)) << "the next retry fills";
+    ads->ShowRewardedAd([&] { ++rewards; });
+    engine.RunFor(1.5);
+    EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(Ads, AnAdClosedEarlyPaysNothingAndTheNextOneLoads) {
+    ASSERT_TRUE(RunUntilReady());
+    int rewards = 0;
+    ads->ShowRewardedAd([&] { ++rewards; });
+    engine.RunFor(0.5);
+    network().CloseRewardedAd();
     engine.RunFor(2.0);
-    EXPECT_EQ(unfilled, 0);
-    EXPECT_EQ(filled, 1);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(analytics.Count("ad_impression"), 0u);
+    EXPECT_TRUE(RunUntilReady(2.0));
 }
 
 TEST_F(Ads, AnActionThatAsksForAnotherAdIsSafe) {
-    engine.Frame();
     ::setenv("SUPERMARKET_ADS_LATENCY_SECONDS", "0.2", 1);
+    ASSERT_TRUE(RunUntilReady());
     int runs = 0;
     std::function<void()> again = [&] {
         if (++runs < 3) ads->ShowRewardedAd(again);
     };
     ads->ShowRewardedAd(again);
-    engine.RunFor(2.0);
-    EXPECT_EQ(runs, 3);
+    engine.RunFor(1.0);
+    EXPECT_EQ(runs, 1) << "asked while its own ad is still up, so the second request shows nothing";
 }
 
 TEST_F(Ads, ABadLatencySettingFallsBackToASecond) {
-    engine.Frame();
     ::setenv("SUPERMARKET_ADS_LATENCY_SECONDS", "soon", 1);
+    ASSERT_TRUE(RunUntilReady());
     int rewards = 0;
     ads->ShowRewardedAd([&] { ++rewards; });
     EXPECT_TRUE(log.ContainsFragment("ads_latency_seconds", LogLevel::Error));
@@ -97,16 +166,30 @@ TEST_F(Ads, ABadLatencySettingFallsBackToASecond) {
     EXPECT_EQ(rewards, 1);
 }
 
-TEST_F(Ads, MrecSwitchesAndLogs) {
+TEST_F(Ads, TheMediumRectangleFollowsShowAndHideAndReportsItsImpressions) {
     engine.Frame();
-    ads->ShowMrec();
+    ads->ShowMrec(); // asked for before the SDK is up, as the loading screen does
     EXPECT_TRUE(ads->mrecVisible());
+    EXPECT_FALSE(network().mrecShown());
+    engine.RunFor(4.5);
+    EXPECT_TRUE(ads->Is_MRecReady());
+    EXPECT_TRUE(network().mrecShown()) << "the view created at initialisation takes the wanted state";
+    EXPECT_TRUE(log.ContainsFragment("Mrec Loaded: with: mrec-unit_And Ad Info Is ", LogLevel::Error));
+    EXPECT_TRUE(analytics.Contains("ad_impression", "ad_type", "Big_Banner"));
     ads->HideMrec();
     EXPECT_FALSE(ads->mrecVisible());
-    ASSERT_GE(log.lines().size(), 2u);
-    EXPECT_TRUE(log.Contains("Showing MRec"));
-    EXPECT_TRUE(log.Contains("Hiding MRec"));
+    EXPECT_FALSE(network().mrecShown());
+    EXPECT_TRUE(log.ContainsFragment("Showing MRec", LogLevel::Error));
     EXPECT_TRUE(log.ContainsFragment("Hiding MRec", LogLevel::Error));
+}
+
+TEST_F(Ads, AnUnfilledMediumRectangleStaysEmptyUntilARefreshFills) {
+    ::setenv("SUPERMARKET_ADS_MREC_FILL", "0", 1);
+    engine.RunFor(4.5);
+    EXPECT_FALSE(ads->Is_MRecReady());
+    ::setenv("SUPERMARKET_ADS_MREC_FILL", "1", 1);
+    engine.RunFor(7.0);
+    EXPECT_TRUE(ads->Is_MRecReady()) << "a failed load is refreshed 5 s later";
 }
 
 } // namespace
