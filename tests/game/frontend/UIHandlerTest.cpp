@@ -207,8 +207,10 @@ TEST_F(HUD, SavedNumbersThatAreNotSaneShowAndCountAsTheirDefaults) {
     for (const char* key : {"Cash", "MusicLevel", "SoundLevel", "MouseSensitivity"})
         EXPECT_TRUE(log.ContainsFragment("Saved value \"" + std::string(key) + "\"", LogLevel::Error)) << key;
 
+    ASSERT_TRUE(AdReady());
     hud->RewardPlayer();
     engine.RunFor(1.5);
+    ASSERT_TRUE(AdReady());
     hud->RewardLightPlayer();
     engine.RunFor(1.5);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 130.0f) << "the reward adds to the default";
