@@ -77,6 +77,13 @@ struct StoreLayout {
     engine::Vector3 laptopPosition{-7.2f, 0.0f, 3.0f};
     engine::Vector3 binPosition{3.0f, 0.0f, -2.0f};
 
+    // The delivery point on the pavement: a grid of drop points, one box each.
+    engine::Vector3 deliveryPoint{5.6f, 0.0f, -1.6f}; ///< centre of the grid
+    int deliveryColumns = 5;
+    int deliveryRows = 2;
+    float deliverySpacing = 0.8f;                     ///< metres between drop points
+    engine::Vector3 deliveryBoxSize{0.5f, 0.36f, 0.4f};
+
     int customers = 8;
     int looksPerCustomer = 3;
     engine::Vector3 customerStart{-10.0f, 0.0f, -4.0f};

@@ -53,6 +53,8 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/DeliveryDisplay.hpp"
+#include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -102,6 +104,7 @@ constexpr std::uint32_t AllButHeldBox = ~(1u << HeldBoxLayer);
 struct Store {
     StoreLayout layout;
     Catalogue catalogue;
+    AllProducts* allProducts = nullptr;
     StoreAssets* assets = nullptr;
     StoreHud hud;
     GameManager* gameManager = nullptr;
@@ -283,13 +286,12 @@ void BuildBuilding(Store& store) {
     store.openSign->SetActive(false);
     store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.3f});
 
-    MakeNode("Delivery Point", root, {-4.0f, 0.0f, -2.0f});
-    store.deliveryPointer = MakePointer("Delivery Pointer", root, {-4.0f, 1.2f, -2.0f});
 }
 
 void BuildCatalogue(Store& store) {
     GameObject* catalogueObject = GameObject::Create("AllProducts");
     auto* allProducts = catalogueObject->AddComponent<AllProducts>();
+    store.allProducts = allProducts;
     // Templates never run: they wait under an inactive holder; they are active themselves, so
     // copies come out active.
     GameObject* holder = MakeNode("Product Templates", catalogueObject->transform());
@@ -617,6 +619,14 @@ void BuildPlayer(Store& store) {
     store.playerHandler = handler;
 }
 
+void BuildDelivery(Store& store) {
+    const DeliveryDisplay display = BuildDeliveryDisplay(store.hud.canvas->transform());
+    engine::Button* bank = store.hud.rewardLight; // short of light: the way to get more
+    const DeliveryPoint point =
+        BuildDeliveryPoint(store.layout, store.catalogue, *store.allProducts, store.shelfTemplate, display, bank);
+    store.deliveryPointer = MakePointer("Delivery Pointer", point.point->transform(), {0.0f, 1.4f, 0.0f});
+}
+
 void BuildCustomers(Store& store) {
     GameObject* holder = GameObject::Create("Customers");
     CustomerWiring wiring;
@@ -810,8 +820,6 @@ void BuildManagers(Store& store) {
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
-    GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
-
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
         GameObject* soundObject = GameObject::Create("SoundManager");
@@ -840,6 +848,7 @@ void BuildStoreScene(engine::Scene&) {
     BuildCheckout(store);
     BuildFurniture(store);
     BuildPlayer(store);
+    BuildDelivery(store);
     BuildCustomers(store);
     WirePayments(store);
     WireHud(store);
