@@ -32,25 +32,19 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* o = object.get()) o->SetActive(active);
 }
 
-/// Every delivery box in the loaded scenes, inactive ones and templates included.
-std::vector<DeliveryBox*> AllBoxes() {
-    std::vector<DeliveryBox*> boxes;
-    if (engine::Engine* engine = engine::Engine::Current())
-        engine->ForEachRoot([&](engine::GameObject* root) {
-            for (DeliveryBox* box : root->GetComponentsInChildren<DeliveryBox>(true)) boxes.push_back(box);
-        });
-    return boxes;
-}
-
 /// Keeps a count of running routines right even when the routine is cancelled mid-wait.
 struct RunningCount {
-    explicit RunningCount(int& count) : count_(count) { ++count_; }
-    ~RunningCount() { --count_; }
+    explicit RunningCount(int& count) : count_(&count) { ++*count_; }
+    ~RunningCount() { Release(); }
     RunningCount(const RunningCount&) = delete;
     RunningCount& operator=(const RunningCount&) = delete;
+    void Release() {
+        if (count_) --*count_;
+        count_ = nullptr;
+    }
 
 private:
-    int& count_;
+    int* count_;
 };
 
 } // namespace
@@ -253,11 +247,11 @@ engine::Vector3 PendingDelivery::DropPosition() const {
     // A point with a box already lying on it is passed over while another is free, so ten boxes
     // never land on one another.
     std::vector<engine::Vector3> free;
-    const std::vector<DeliveryBox*> boxes = AllBoxes();
     for (const engine::Vector3& p : points) {
         bool taken = false;
-        for (DeliveryBox* box : boxes) {
-            if (!box->gameObject()->activeInHierarchy() || box->transform()->parent()) continue;
+        for (const auto& dropped : dropped_) {
+            DeliveryBox* box = dropped.get();
+            if (!box || !box->gameObject()->activeInHierarchy() || box->transform()->parent()) continue;
             const engine::Vector3 at = box->transform()->position();
             if (glm::length(engine::Vector2(at.x - p.x, at.z - p.z)) < OccupiedRadiusMetres) taken = true;
         }
@@ -269,17 +263,22 @@ engine::Vector3 PendingDelivery::DropPosition() const {
 }
 
 engine::Task PendingDelivery::InstantiateBoxes(int currentIndeX, int totalAmount) {
-    const RunningCount running(dropping_);
+    RunningCount running(dropping_);
     for (int i = 0; i < totalAmount; ++i) {
         if (currentIndeX < 0 || static_cast<std::size_t>(currentIndeX) >= productAmounts.size()) co_return;
         DeliveryBox* box = TemplateFor(productAmounts[static_cast<std::size_t>(currentIndeX)].myProductType);
         if (!box) continue;
         SoundManager::Instance()->PlaySound(SoundName::ItemPickAndGrab);
         box->productAmount.deliveryNum = currentIndeX;
+        const engine::Vector3 at = DropPosition();
         engine::GameObject* copy = engine::Instantiate(box->gameObject());
-        copy->transform()->SetPosition(DropPosition());
+        copy->transform()->SetPosition(at);
+        std::erase_if(dropped_, [](const engine::Ref<DeliveryBox>& b) { return !b; });
+        dropped_.emplace_back(copy->GetComponent<DeliveryBox>());
         co_await engine::WaitForSeconds{BoxIntervalSeconds};
     }
+    running.Release();
+    if (prunePending_ && dropping_ == 0) Prune();
 }
 
 std::int32_t PendingDelivery::UsedBoxes(std::size_t line) const {
@@ -303,7 +302,8 @@ bool PendingDelivery::MarkBoxUsed(int line) {
 }
 
 void PendingDelivery::Prune() {
-    if (dropping_ > 0) return; // a dropping routine holds a line number; try again next time
+    prunePending_ = dropping_ > 0;
+    if (prunePending_) return; // a dropping routine holds a line number; done when the last one ends
     usedBoxes_.resize(productAmounts.size(), 0);
     std::vector<int> newIndex(productAmounts.size(), -1);
     std::vector<ProductAmounts> keptLines;
@@ -323,8 +323,10 @@ void PendingDelivery::Prune() {
     productAmounts = std::move(keptLines);
     usedBoxes_ = std::move(keptUsed);
     currentIndex -= removedBeforeCurrent;
-    // Boxes carry their line's number; the ones of forgotten lines are all used and keep none.
-    for (DeliveryBox* box : AllBoxes()) {
+    // Boxes carry their line's number; the ones of forgotten lines are all used and keep -1.
+    for (const auto& dropped : dropped_) {
+        DeliveryBox* box = dropped.get();
+        if (!box) continue;
         std::int32_t& num = box->productAmount.deliveryNum;
         if (num >= 0 && static_cast<std::size_t>(num) < newIndex.size()) num = newIndex[static_cast<std::size_t>(num)];
     }

@@ -89,6 +89,8 @@ private:
     std::vector<std::int32_t> usedBoxes_; ///< parallel to productAmounts
     bool loaded_ = false;
     int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile
+    bool prunePending_ = false;          ///< a prune waits for the dropping routines to end
+    std::vector<engine::Ref<DeliveryBox>> dropped_; ///< the boxes this component dropped, while they live
 };
 
 } // namespace game
