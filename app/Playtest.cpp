@@ -247,6 +247,7 @@ public:
 private:
     // Commands.
     void Load(Cursor& in);
+    void Restart();
     void Set(Cursor& in);
     void Aim(const std::string& path);
     void Walk(const std::string& path);
@@ -444,6 +445,9 @@ void Driver::Run(std::string_view rawLine) {
         Random::InitState(*seed);
     } else if (command == "load") {
         Load(in);
+    } else if (command == "restart") {
+        in.ExpectEnd();
+        Restart();
     } else if (command == "set") {
         Cursor raw(Trim(rawLine)); // a string value is taken as written, '#' included
         raw.Next("command");
@@ -495,6 +499,16 @@ void Driver::Load(Cursor& in) {
     const Scene* active = SceneManager::GetActiveScene();
     if (!active || active->buildIndex() != *index) Fail("scene " + word + " did not load (is it registered?)");
     Frame(); // the new scene's components start
+}
+
+void Driver::Restart() {
+    const Scene* active = SceneManager::GetActiveScene();
+    if (!active) Fail("restart: no scene is loaded");
+    const int index = active->buildIndex();
+    if (!Prefs::Store().Reopen()) Fail("restart: the save file could not be read back");
+    SceneManager::LoadScene(index);
+    Frame();
+    Frame();
 }
 
 void Driver::Set(Cursor& in) {
