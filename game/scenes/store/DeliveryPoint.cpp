@@ -77,16 +77,18 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
     const ProductAmounts& product = entry.product;
     std::string name = product.name;
     std::erase(name, ' ');
+    // The origin is the box's centre, so aiming at the box aims at its middle.
     GameObject* object = MakeNode(name + "Box", holder);
-    AddBoxCollider(object, size, {0.0f, size.y * 0.5f, 0.0f});
+    AddBoxCollider(object, size);
     object->AddComponent<engine::Rigidbody>()->mass = BoxMassKg;
     auto* box = object->AddComponent<DeliveryBox>();
     box->productAmount = product;
     box->productAmount.mySprite = nullptr;
 
-    GameObject* closed = MakeNode("Closed", object->transform());
+    const Vector3 base{0.0f, -size.y * 0.5f, 0.0f};
+    GameObject* closed = MakeNode("Closed", object->transform(), base);
     MakeClosedModel(closed, size, entry.color, product.name);
-    GameObject* opened = MakeNode("Opened", object->transform());
+    GameObject* opened = MakeNode("Opened", object->transform(), base);
     MakeOpenModel(opened, size);
     box->closed = closed;
     box->opened = opened;
@@ -100,7 +102,7 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
     const float scale = std::min({1.0f, cellX * 0.9f / extent.x, cellZ * 0.9f / extent.z, (size.y - 0.04f) / extent.y});
     const auto mesh = ShapeMesh(entry.shape, entry.size * scale);
     GameObject* contents = MakeNode("Items", opened->transform());
-    GameObject* goods = MakeNode("Goods", object->transform());
+    GameObject* goods = MakeNode("Goods", object->transform(), base);
     for (int i = 0; i < items; ++i) {
         const Vector3 at{-size.x * 0.5f + WallMetres + cellX * (static_cast<float>(i % columns) + 0.5f), WallMetres,
                          -size.z * 0.5f + WallMetres + cellZ * (static_cast<float>(i / columns) + 0.5f)};
@@ -122,14 +124,14 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
 DeliveryBox* MakeShelfBox(Transform* holder, GameObject* shelfTemplate, Vector3 size) {
     const Vector3 flat{size.x * 1.6f, size.y * 0.5f, size.z};
     GameObject* object = MakeNode("ShelfBox", holder);
-    AddBoxCollider(object, flat, {0.0f, flat.y * 0.5f, 0.0f});
+    AddBoxCollider(object, flat);
     object->AddComponent<engine::Rigidbody>()->mass = BoxMassKg * 3.0f;
     auto* box = object->AddComponent<DeliveryBox>();
     box->productAmount.name = "Shelf";
     box->productAmount.myProductType = ProductType::Shelf;
     box->IsShelf = true;
     box->Shelf = shelfTemplate;
-    GameObject* closed = MakeNode("Closed", object->transform());
+    GameObject* closed = MakeNode("Closed", object->transform(), {0.0f, -flat.y * 0.5f, 0.0f});
     MakeClosedModel(closed, flat, {0.4f, 0.45f, 0.55f, 1.0f}, "SHELF");
     box->closed = closed;
     box->Box = closed;

@@ -148,7 +148,7 @@ TEST_F(DeliveryPointTest, TenDeliveredBoxesComeToRestOnThePavementApart) {
     ASSERT_EQ(boxes.size(), 10u);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Vector3 p = boxes[i]->transform()->position();
-        EXPECT_NEAR(p.y, 0.0f, 0.02f) << "resting on the pavement, box " << i;
+        EXPECT_NEAR(p.y, layout.deliveryBoxSize.y * 0.5f, 0.02f) << "resting on the pavement, box " << i;
         EXPECT_LT(boxes[i]->GetComponent<Rigidbody>()->velocity().y, 0.05f);
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const Vector3 q = boxes[j]->transform()->position();
