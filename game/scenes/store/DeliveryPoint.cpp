@@ -58,9 +58,11 @@ void MakeClosedModel(GameObject* closed, Vector3 size, Color band, const std::st
     SideLabel(root, caption, {0.0f, size.y * 0.75f, size.z * 0.5f + 0.004f}, 0.0f, size.x * 0.9f);
 }
 
-/// The open box: a tray of cardboard walls with no lid.
+/// The open box: a tray of cardboard walls with no lid, low enough that a player carrying it
+/// sees the goods inside.
 void MakeOpenModel(GameObject* opened, Vector3 size) {
     Transform* root = opened->transform();
+    size.y *= 0.5f;
     const Material inside = Material::Colored(CardboardInside);
     const Material outside = Material::Colored(Cardboard);
     MakeSolid("Bottom", root, Mesh::Box({size.x, WallMetres, size.z}), inside, {0.0f, WallMetres * 0.5f, 0.0f});
