@@ -83,6 +83,7 @@ void PendingDelivery::EnsureLoaded() {
 }
 
 void PendingDelivery::Start() {
+    started_ = true;
     SpeedUpStatic = false;
     if (!engine::Prefs::HasKey(SharedPref::PendingDeliveries)) return;
     EnsureLoaded();
@@ -115,6 +116,8 @@ void PendingDelivery::WriteList() {
 void PendingDelivery::Save() {
     EnsureLoaded();
     WriteList();
+    // Before the first frame the start-up resumes the countdown itself; a second one would count twice.
+    if (!started_) return;
     if (timerState == TimerState::Ended || timerState == TimerState::none) {
         currentIndex = 0;
         for (const ProductAmounts& line : productAmounts)

@@ -88,6 +88,7 @@ private:
 
     std::vector<std::int32_t> usedBoxes_; ///< parallel to productAmounts
     bool loaded_ = false;
+    bool started_ = false;               ///< Start has run (it resumes the countdown)
     int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile
     bool prunePending_ = false;          ///< a prune waits for the dropping routines to end
     std::vector<engine::Ref<DeliveryBox>> dropped_; ///< the boxes this component dropped, while they live

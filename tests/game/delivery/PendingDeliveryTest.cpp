@@ -301,8 +301,12 @@ TEST_F(Deliveries, TheSavedListIsLoadedBeforeAnythingCanSaveOverIt) {
     EXPECT_TRUE(stored.list[0].isCompleted);
     EXPECT_EQ(stored.list[1].deliveryTime, 40.0f);
     EXPECT_EQ(stored.list[2].totalAmount, 4);
+    engine.Frame();
+    Ticks(3);
+    EXPECT_EQ(d->productAmounts[1].deliveryTime, 37.0f) << "one countdown, not one from the order and one from the start";
 
     // After a restart, a box emptied before the component's first frame marks its own line.
+    for (game::DeliveryBox* box : LyingBoxes()) Destroy(box->gameObject());
     Destroy(d->gameObject());
     engine.Frame();
     PendingDelivery* early = Make();
