@@ -281,7 +281,8 @@ engine::Task PendingDelivery::InstantiateBoxes(int currentIndeX, int totalAmount
         co_await engine::WaitForSeconds{BoxIntervalSeconds};
     }
     running.Release();
-    if (prunePending_ && dropping_ == 0) Prune();
+    // A running countdown saves at its next tick; otherwise the shorter list is saved now.
+    if (prunePending_ && dropping_ == 0 && Prune() && timerState != TimerState::inProgress) WriteList();
 }
 
 std::int32_t PendingDelivery::UsedBoxes(std::size_t line) const {
@@ -304,9 +305,9 @@ bool PendingDelivery::MarkBoxUsed(int line) {
     return true;
 }
 
-void PendingDelivery::Prune() {
+bool PendingDelivery::Prune() {
     prunePending_ = dropping_ > 0;
-    if (prunePending_) return; // a dropping routine holds a line number; done when the last one ends
+    if (prunePending_) return false; // a dropping routine holds a line number; done when the last one ends
     usedBoxes_.resize(productAmounts.size(), 0);
     std::vector<int> newIndex(productAmounts.size(), -1);
     std::vector<ProductAmounts> keptLines;
@@ -322,7 +323,7 @@ void PendingDelivery::Prune() {
         keptLines.push_back(line);
         keptUsed.push_back(usedBoxes_[i]);
     }
-    if (keptLines.size() == productAmounts.size()) return;
+    if (keptLines.size() == productAmounts.size()) return false;
     productAmounts = std::move(keptLines);
     usedBoxes_ = std::move(keptUsed);
     currentIndex -= removedBeforeCurrent;
@@ -333,6 +334,7 @@ void PendingDelivery::Prune() {
         std::int32_t& num = box->productAmount.deliveryNum;
         if (num >= 0 && static_cast<std::size_t>(num) < newIndex.size()) num = newIndex[static_cast<std::size_t>(num)];
     }
+    return true;
 }
 
 } // namespace game

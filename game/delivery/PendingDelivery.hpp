@@ -81,8 +81,9 @@ private:
     void StartTimer();
     void EnsureLoaded();
     void WriteList();
-    /// Drops the completed lines whose boxes are all used, renumbering the boxes in the world.
-    void Prune();
+    /// Drops the completed lines whose boxes are all used, renumbering the boxes in the world;
+    /// true when it dropped any.
+    bool Prune();
     DeliveryBox* TemplateFor(ProductType type) const;
     engine::Vector3 DropPosition() const;
 

@@ -350,6 +350,22 @@ TEST_F(Deliveries, UsingEveryBoxOfALineForgetsItAndRenumbersTheBoxesOfLaterLines
     EXPECT_TRUE(log.ContainsFragment("no pending delivery was marked as placed", LogLevel::Error));
 }
 
+TEST_F(Deliveries, ALineUsedUpWhileBoxesDropIsForgottenOnceTheyHaveLanded) {
+    PendingDelivery* d = Make();
+    engine.Frame();
+    d->productAmounts = {Line(ProductType::Milk, 1, 0.0f), Line(ProductType::Eggs, 3, 0.0f)};
+    d->Save();
+    engine.Frame();
+    EXPECT_TRUE(d->MarkBoxUsed(0)); // the Eggs are still dropping: their line number must hold
+    EXPECT_EQ(d->productAmounts.size(), 2u);
+    engine.RunFor(2.0);
+    ASSERT_EQ(d->productAmounts.size(), 1u) << "forgotten when the last box has landed";
+    EXPECT_EQ(Stored().list.size(), 1u) << "and saved so";
+    EXPECT_EQ(Boxes(ProductType::Eggs), 3);
+    for (auto* box : LyingBoxes())
+        if (box->productAmount.myProductType == ProductType::Eggs) EXPECT_EQ(box->productAmount.deliveryNum, 0);
+}
+
 TEST_F(Deliveries, TheSavedListStaysSmallAsPlayGoesOn) {
     std::vector<ProductAmounts> history(1000, Completed(ProductType::Milk, 1, true));
     history.push_back(Line(ProductType::Eggs, 1, 30.0f));
