@@ -134,6 +134,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             app::WindowOptions window;
             window.seconds = options.seconds;
             window.screenshot = options.screenshot;
+            window.width = options.windowWidth;
+            window.height = options.windowHeight;
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
                 window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err); };

@@ -68,6 +68,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.seed = seed;
+        } else if (arg == "--size") {
+            if (!value(v)) return result;
+            const std::size_t x = v.find('x');
+            std::uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), w) || !ParseUnsigned(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 16384 || h > 16384) {
+                result.error = "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '" + v + "'";
+                return result;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else {
             result.error = "unknown option '" + arg + "' (try --help)";
             return result;
@@ -87,6 +98,7 @@ std::string UsageText() {
            "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
+           "  --size WxH           window (and screenshot) size in pixels, default 1280x720\n"
            "  --help               show this text\n";
 }
 

@@ -18,6 +18,8 @@ struct Options {
     std::filesystem::path playtest;
     std::filesystem::path screenshot;
     std::optional<std::uint64_t> seed;
+    int windowWidth = 1280;             ///< pixels, --size WxH
+    int windowHeight = 720;
     bool help = false;
 };
 

@@ -55,4 +55,13 @@ std::string MoneyFormat::Format(float value, std::string_view pattern) {
 
 std::string MoneyFormat::Dollars(float value, std::string_view pattern) { return "$" + Format(value, pattern); }
 
+std::string MoneyFormat::General(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    if (value == 0.0f) return "0"; // no "-0"
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 } // namespace game

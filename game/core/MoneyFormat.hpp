@@ -14,6 +14,9 @@ struct MoneyFormat {
     static std::string Format(float value, std::string_view pattern);
     /// "$" followed by Format(value, pattern).
     static std::string Dollars(float value, std::string_view pattern);
+    /// The general number form: the shortest text that reads back to the same float, with no
+    /// fixed decimals (12 -> "12", 7.5 -> "7.5", 2.75 -> "2.75").
+    static std::string General(float value);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace game {
 
@@ -64,5 +65,8 @@ enum class ProductType : std::int32_t {
 
 /// Number of values (0 to 52, no gaps); saved numbers outside the range are rejected.
 constexpr std::int32_t EnumValueCount(ProductType) { return 53; }
+
+/// The value's name as written above ("Flour", "yellowShirt"); "" for a number outside the range.
+std::string_view ProductTypeName(ProductType type);
 
 } // namespace game

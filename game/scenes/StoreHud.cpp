@@ -253,12 +253,6 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cardPanel = card->gameObject();
     hud.cardPanel->SetActive(false);
 
-    Transform* laptop = Modal("Laptop Panel", root, {1400.0f, 860.0f});
-    Label("Title", laptop, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {1200.0f, 70.0f}), "Order stock", 46);
-    hud.laptopClose = ui::MakeButton("Close", laptop, RectSpec::At({1.0f, 1.0f}, {-30.0f, -30.0f}, {200.0f, 90.0f}),
-                                     "Close", ButtonColor);
-    hud.laptopPanel = laptop->gameObject();
-    hud.laptopPanel->SetActive(false);
     return hud;
 }
 

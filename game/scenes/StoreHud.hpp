@@ -96,14 +96,15 @@ struct StoreHud {
     engine::Button* cardReset = nullptr;
     std::vector<std::pair<std::string, engine::Button*>> keys; ///< "0".."9" and "."
 
-    engine::GameObject* laptopPanel = nullptr; ///< the laptop's screen (ordering comes later)
+    // The laptop's order screen, built by BuildLaptopScreen (game/scenes/store/Laptop.hpp).
+    engine::GameObject* laptopPanel = nullptr;
     engine::Button* laptopClose = nullptr;
 };
 
 /// Names a denomination button: "$10", "$0.25", ...
 std::string DenominationLabel(float value);
 
-/// Builds the screen canvas "HUD" with every widget above, panels and popups inactive.
+/// Builds the screen canvas "HUD" with every widget above but the laptop's, panels and popups inactive.
 StoreHud BuildStoreHud(const std::vector<float>& denominations);
 
 } // namespace game::scene

@@ -55,6 +55,7 @@
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
+#include "game/scenes/store/Laptop.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -104,9 +105,12 @@ constexpr std::uint32_t AllButHeldBox = ~(1u << HeldBoxLayer);
 struct Store {
     StoreLayout layout;
     Catalogue catalogue;
-    AllProducts* allProducts = nullptr;
     StoreAssets* assets = nullptr;
     StoreHud hud;
+    LaptopScreen laptop;
+    AllProducts* allProducts = nullptr;
+    PendingDelivery* deliveries = nullptr;
+    UIHandler* ui = nullptr;
     GameManager* gameManager = nullptr;
     CheckoutHandler* counter = nullptr;
     engine::Camera* playerCamera = nullptr;
@@ -122,6 +126,7 @@ struct Store {
     std::vector<Customer*> customers;
     engine::FirstPersonController* fpc = nullptr;
     PlayerHandler* playerHandler = nullptr;
+    RaycastHandler* ray = nullptr;
     // Tutorial pointers of each stage.
     GameObject* laptopPointer = nullptr;
     GameObject* deliveryPointer = nullptr;
@@ -131,6 +136,22 @@ struct Store {
     GameObject* shopPointer = nullptr;
     GameObject* counterPointer = nullptr;
 };
+
+/// Two letters for a product's picture: the initials of a name of several words, else its start.
+std::string Initials(const std::string& name) {
+    std::string letters;
+    bool wordStart = true;
+    for (char c : name) {
+        if (c == ' ') {
+            wordStart = true;
+        } else if (wordStart) {
+            letters += c;
+            wordStart = false;
+        }
+    }
+    if (letters.size() == 1 && name.size() > 1) letters += name[1];
+    return letters.substr(0, 2);
+}
 
 /// A floor area the customers walk on.
 GameObject* MakeWalkable(const char* name, Transform* parent, Vector3 size, Vector3 centre, Color color) {
@@ -298,7 +319,7 @@ void BuildCatalogue(Store& store) {
     holder->SetActive(false);
     for (const CatalogueEntry& entry : store.catalogue.products) {
         ProductAmounts product = entry.product;
-        product.mySprite = store.assets->MakeSprite(product.name, entry.color, product.name);
+        product.mySprite = store.assets->MakeSprite(product.name, entry.color, Initials(product.name));
         allProducts->allProducts.push_back(product);
 
         std::string name = product.name;
@@ -534,8 +555,9 @@ void BuildCheckout(Store& store) {
 
 void BuildFurniture(Store& store) {
     const StoreLayout& l = store.layout;
-    // The laptop desk against the left wall, the laptop facing into the store.
-    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, 90.0f, 0.0f});
+    // The laptop desk against the left wall, the laptop facing into the store: its display is on
+    // the base's -Z side, so the desk turns -90 degrees to put that side towards +X.
+    GameObject* desk = MakeNode("Laptop Desk", nullptr, l.laptopPosition, {0.0f, -90.0f, 0.0f});
     auto* obstacle = desk->AddComponent<engine::NavMeshObstacle>();
     obstacle->center = {0.0f, 0.4f, 0.0f};
     obstacle->size = {1.4f, 0.8f, 0.7f};
@@ -593,6 +615,7 @@ void BuildPlayer(Store& store) {
     auto* ray = eye->AddComponent<RaycastHandler>();
     ray->playerCamera = camera;
     ray->interactDistance = l.interactDistance;
+    store.ray = ray;
 
     // The carried box is drawn on its own layer by a camera that never sees the world.
     GameObject* boxCam = MakeNode("Box Camera", eye->transform());
@@ -625,6 +648,7 @@ void BuildDelivery(Store& store) {
     const DeliveryPoint point =
         BuildDeliveryPoint(store.layout, store.catalogue, *store.allProducts, store.shelfTemplate, display, bank);
     store.deliveryPointer = MakePointer("Delivery Pointer", point.point->transform(), {0.0f, 1.4f, 0.0f});
+    store.deliveries = point.deliveries;
 }
 
 void BuildCustomers(Store& store) {
@@ -694,6 +718,7 @@ void WireHud(Store& store) {
 
     GameObject* hudObject = GameObject::Create("UIHandler");
     auto* ui = hudObject->AddComponent<UIHandler>();
+    store.ui = ui;
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
@@ -730,6 +755,10 @@ void WireHud(Store& store) {
     hud.notEnoughCashClose->onClick.AddPersistentListener(hud.notEnoughCash, show(hud.notEnoughCash, false));
     hud.laptopClose->onClick.AddPersistentListener(hud.laptopPanel, show(hud.laptopPanel, false));
     hud.laptopClose->onClick.AddPersistentListener(controls, showControls);
+    // Still looking at the laptop after closing it: the view's target is offered again.
+    hud.laptopClose->onClick.AddPersistentListener(store.ray, [](engine::Object* target) {
+        static_cast<RaycastHandler*>(target)->interactableObject = nullptr;
+    });
     hud.shopNameOk->onClick.AddPersistentListener(hud.shopNamePanel, show(hud.shopNamePanel, false));
 
     GameManager* manager = store.gameManager;
@@ -820,6 +849,8 @@ void BuildManagers(Store& store) {
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
+    WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
+
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
         GameObject* soundObject = GameObject::Create("SoundManager");
@@ -841,6 +872,12 @@ void BuildStoreScene(engine::Scene&) {
     BuildBuilding(store);
     BuildCatalogue(store);
     store.hud = BuildStoreHud(store.layout.denominations);
+    store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products,
+                                     store.allProducts->allProducts);
+    store.hud.laptopPanel = store.laptop.panel;
+    store.hud.laptopClose = store.laptop.close;
+    store.hud.cash.push_back(store.laptop.cash);
+    store.hud.cash.push_back(store.laptop.bankCash);
     // The game manager comes first among the controllers, so its rebuilt units exist before the
     // shelves restore and the nav mesh is built.
     store.gameManager = GameObject::Create("GameManager")->AddComponent<GameManager>();

@@ -20,6 +20,11 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(ok.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*ok.options.seconds, 2.5);
     EXPECT_EQ(*ok.options.seed, 7u);
+    EXPECT_EQ(ok.options.windowWidth, 1280);
+    auto phone = app::ParseCommandLine({"--size", "800x450"});
+    ASSERT_TRUE(phone.ok()) << phone.error;
+    EXPECT_EQ(phone.options.windowWidth, 800);
+    EXPECT_EQ(phone.options.windowHeight, 450);
 
     const struct {
         std::vector<std::string> args;
@@ -31,6 +36,9 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
         {{"--seconds", "-1"}, "--seconds needs a number of seconds, not '-1'"},
         {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
         {{"--fresh"}, "--fresh empties a save, so it needs --data-dir"},
+        {{"--size", "800"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '800'"},
+        {{"--size", "0x450"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '0x450'"},
+        {{"--size", "800x-4"}, "--size needs a window size such as 800x450 (64 to 16384 pixels a side), not '800x-4'"},
     };
     for (const auto& c : bad) EXPECT_EQ(app::ParseCommandLine(c.args).error, c.error);
 }

@@ -43,6 +43,14 @@ TEST(MoneyFormat, DollarsPrefixesTheSign) {
     EXPECT_EQ(MoneyFormat::Dollars(7.5f, "#00.00"), "$07.50");
 }
 
+TEST(MoneyFormat, GeneralFormHasNoFixedDecimals) {
+    const std::pair<float, const char*> cases[] = {
+        {12.0f, "12"}, {7.5f, "7.5"}, {2.75f, "2.75"}, {0.0f, "0"}, {-0.0f, "0"},
+        {0.1f, "0.1"}, {300.0f, "300"}, {-3.5f, "-3.5"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(MoneyFormat::General(value), text) << value;
+    EXPECT_EQ(MoneyFormat::General(std::numeric_limits<float>::quiet_NaN()), "NaN");
+}
+
 TEST(MoneyFormat, NonFiniteValuesAreNamed) {
     EXPECT_EQ(MoneyFormat::Format(std::numeric_limits<float>::quiet_NaN(), "#0.00"), "NaN");
     EXPECT_EQ(MoneyFormat::Format(std::numeric_limits<float>::infinity(), "#0.00"), "Infinity");

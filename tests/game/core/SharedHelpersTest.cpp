@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 using namespace engine;
 using namespace game;
 
@@ -101,6 +104,19 @@ TEST(AllProducts, LookupsTakeTheFirstMatchAndTemplatesCopyTheirProduct) {
     EXPECT_EQ(copy->product.name, "Milk");
     EXPECT_EQ(copy->product.myProductType, ProductType::Milk);
     EXPECT_TRUE(copy->gameObject()->activeInHierarchy());
+}
+
+TEST(ProductTypeName, NamesEveryValueAsSpelledAndNothingOutsideTheRange) {
+    EXPECT_EQ(ProductTypeName(ProductType::Flour), "Flour");
+    EXPECT_EQ(ProductTypeName(ProductType::yellowShirt), "yellowShirt");
+    EXPECT_EQ(ProductTypeName(ProductType::Shelf), "Shelf");
+    EXPECT_EQ(ProductTypeName(ProductType::GrayCoat), "GrayCoat");
+    EXPECT_EQ(ProductTypeName(static_cast<ProductType>(53)), "");
+    EXPECT_EQ(ProductTypeName(static_cast<ProductType>(-1)), "");
+    std::set<std::string_view> names;
+    for (int i = 0; i < EnumValueCount(ProductType{}); ++i) names.insert(ProductTypeName(static_cast<ProductType>(i)));
+    EXPECT_EQ(names.size(), 53u); // none empty or repeated
+    EXPECT_FALSE(names.contains(""));
 }
 
 } // namespace
