@@ -124,7 +124,7 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
 
 /// A box holding a shelf unit: a tall flat carton that turns into the unit when lifted.
 DeliveryBox* MakeShelfBox(Transform* holder, GameObject* shelfTemplate, Vector3 size) {
-    const Vector3 flat{size.x * 1.6f, size.y * 0.5f, size.z};
+    const Vector3 flat{size.x * 1.4f, size.y * 0.5f, size.z}; // still inside one drop point's room
     GameObject* object = MakeNode("ShelfBox", holder);
     AddBoxCollider(object, flat);
     object->AddComponent<engine::Rigidbody>()->mass = BoxMassKg * 3.0f;
