@@ -416,7 +416,7 @@ TEST_F(Deliveries, NothingIsChargedWhenNoCountdownRuns) {
     EXPECT_EQ(bankClicks, 0);
 }
 
-TEST_F(Deliveries, ARewardedAdEndsTheCountdownOnlyWhenItPays) {
+TEST_F(Deliveries, AWatchedRewardedAdEndsTheCountdownAndCostsNothing) {
     PendingDelivery* d = Make();
     engine.Frame();
     d->productAmounts = {Line(ProductType::Milk, 1, 300.0f)};
