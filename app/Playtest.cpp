@@ -315,6 +315,8 @@ Command ReadCommand(std::string_view rawLine) {
         const auto index = ParseNumber<int>(c.word);
         if (!index || *index < 0) Fail("'" + c.word + "' is not a build index");
         c.buildIndex = *index;
+    } else if (c.name == "restart") {
+        in.ExpectEnd();
     } else if (c.name == "set") {
         Cursor raw(Trim(rawLine)); // a string value is taken as written, '#' included
         raw.Next("command");
@@ -360,6 +362,7 @@ public:
 private:
     // Commands.
     void Load(const Command& c);
+    void Restart();
     void Set(const Command& c);
     void Aim(const std::string& path);
     void Walk(const std::string& path);
@@ -551,6 +554,8 @@ void Driver::Run(const Command& c) {
         Random::InitState(c.seed);
     } else if (command == "load") {
         Load(c);
+    } else if (command == "restart") {
+        Restart();
     } else if (command == "set") {
         Set(c);
     } else if (command == "wait") {
@@ -580,6 +585,16 @@ void Driver::Load(const Command& c) {
     const Scene* active = SceneManager::GetActiveScene();
     if (!active || active->buildIndex() != c.buildIndex) Fail("scene " + c.word + " did not load (is it registered?)");
     Frame(); // the new scene's components start
+}
+
+void Driver::Restart() {
+    const Scene* active = SceneManager::GetActiveScene();
+    if (!active) Fail("restart: no scene is loaded");
+    const int index = active->buildIndex();
+    if (!Prefs::Store().Reopen()) Fail("restart: the save file could not be read back");
+    SceneManager::LoadScene(index);
+    Frame();
+    Frame();
 }
 
 void Driver::Set(const Command& c) {

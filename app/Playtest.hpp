@@ -5,6 +5,8 @@
 //
 //   seed N                     seed the random generator
 //   load N                     load scene N (build index) at once
+//   restart                    as if the game were closed and opened again: the store is
+//                              flushed and read back from its file, and the active scene loads anew
 //   set KEY int|float|string VALUE   store a value (a string is the rest of the line as written)
 //   wait SECONDS               run the frame loop that long
 //   aim PATH                   turn the player's view (look area drags, else right-button

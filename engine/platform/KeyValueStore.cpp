@@ -430,6 +430,23 @@ StoreOpenResult KeyValueStore::OpenReadOnly(const std::filesystem::path& file) {
     }
 }
 
+bool KeyValueStore::Reopen() {
+    if (!db_) return true;
+    if (!Flush()) return false;
+    CloseDatabase();
+    Map kept = std::move(values_);
+    values_.clear();
+    std::string reason;
+    if (KeyValueStoreOpener::OpenDatabase(*this, reason) != OpenOutcome::Ok) {
+        CloseDatabase();
+        values_ = std::move(kept);
+        Log::Error("The save file " + Quoted(file_) + " could not be opened again (" + reason +
+                   "); the values stay in memory only.");
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() { return std::unique_ptr<KeyValueStore>(new KeyValueStore()); }
 
 KeyValueStore::~KeyValueStore() {

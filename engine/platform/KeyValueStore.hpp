@@ -93,6 +93,11 @@ public:
     /// Commits, then makes every committed write durable on disk before returning.
     bool Flush();
 
+    /// Flushes, closes the file and opens it again, so memory holds exactly what a new run of
+    /// the program would read. False (and the values kept in memory) when the file cannot be
+    /// opened again; an in-memory store has nothing to re-read and returns true.
+    bool Reopen();
+
     /// Every entry, sorted by key (byte order).
     std::vector<StoreEntry> Entries() const;
     std::size_t Size() const { return values_.size(); }

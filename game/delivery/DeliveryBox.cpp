@@ -13,13 +13,21 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/WorldText.hpp"
+#include "game/checkout/CheckoutHandler.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/customers/Customer.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/delivery/PendingDelivery.hpp"
 #include "game/delivery/PlayerHandler.hpp"
 #include "game/frontend/SoundData.hpp"
 #include "game/frontend/SoundManager.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/interaction/ObjectMover.hpp"
+#include "game/shelves/ShelfParentHandler.hpp"
 
 namespace game {
 
@@ -103,7 +111,57 @@ void DeliveryBox::PickUpBox() {
     UIHandler::DisableInteractBtn();
 }
 
-void DeliveryBox::PickUpShelfBox() {} // Turning the box into a unit to place comes with object placement.
+void DeliveryBox::PickUpShelfBox() {
+    PlayerHandler* player = PlayerHandler::Instance();
+    engine::Transform* hold = player ? player->boxPosT.get() : nullptr;
+    if (!hold) {
+        engine::Log::Error("DeliveryBox: the player has no hold point (PlayerHandler.boxPosT); the box stays");
+        return;
+    }
+    SetPlayerFree(false);
+    transform()->SetParent(hold, true);
+    player->currentDeliveryBox = this;
+
+    engine::Tween::EulerAngles(transform(), hold->eulerAngles(), 0.2f);
+    engine::Ref<DeliveryBox> self(this);
+    engine::Tween::Move(transform(), hold->position(), 0.5f).OnComplete([self] {
+        DeliveryBox* box = self.get();
+        if (!box) return;
+        if (engine::GameObject* shut = box->closed.get()) shut->SetActive(false);
+        SetPlayerFree(true);
+        if (engine::GameObject* model = box->Box.get()) model->SetActive(false);
+        box->InstaiateShelf();
+    });
+    UIHandler::DisableInteractBtn();
+}
+
+engine::GameObject* DeliveryBox::InstaiateShelf() {
+    engine::GameObject* original = Shelf.get();
+    PlayerHandler* player = PlayerHandler::Instance();
+    if (!original || !player) {
+        engine::Log::Error("DeliveryBox: a shelf box without a shelf template (Shelf) or player; no unit is made and the box stays in hand");
+        return nullptr;
+    }
+    engine::Transform* body = player->transform();
+    const engine::Vector3 position = body->position() + body->forward() * ShelfDistanceMetres;
+    const engine::Quaternion rotation = body->rotation() * engine::math::Euler(0.0f, 180.0f, 0.0f);
+    engine::GameObject* copy = engine::Instantiate(original, position, rotation);
+    GameManager* manager = GameManager::Instance();
+    copy->name += std::to_string(manager->shelfParentHandlers.size() + 1);
+    ObjectMover::Instance()->movableObjects.emplace_back(copy);
+
+    // Units cannot be moved yet, so the new one is set down where it stands: counted among the
+    // added units at once and its delivery line marked, so the bought unit survives a restart.
+    if (auto* unit = copy->GetComponentInChildren<ShelfParentHandler>(true)) manager->shelfParentHandlers.emplace_back(unit);
+    ++manager->AditionalShelfCount;
+    manager->ssave();
+    productAmount.isPlaced = true;
+    PendingDelivery::Instance()->MarkBoxUsed(productAmount.deliveryNum);
+    if (player->currentDeliveryBox.get() == this) player->currentDeliveryBox = nullptr;
+    engine::Log::Info("Handled delivery box.");
+    engine::Destroy(gameObject());
+    return copy;
+}
 
 void DeliveryBox::Drop() {
     if (!productAmount.isPlaced)

@@ -14,6 +14,7 @@ class DeliveryBox : public IInteractable {
 public:
     static constexpr int LyingLayer = 0;
     static constexpr int HeldLayer = 13;
+    static constexpr float ShelfDistanceMetres = 3.0f; ///< a unit from a shelf box stands this far ahead
 
     ProductAmounts productAmount; ///< the box's product; deliveryNum and isPlaced are state
     std::vector<engine::Ref<engine::Transform>> myItems;   ///< the models shown inside the open box
@@ -36,13 +37,18 @@ public:
     /// Lets go of the held box: closes it and lets it fall.
     void Drop();
 
+    /// Turns a shelf box into a unit 3 m in front of the player, facing the player, named as the
+    /// game manager names rebuilt units; until units can be moved it stands there and counts as
+    /// added at once. The box itself is gone afterwards. Returns the unit, or null (logged).
+    engine::GameObject* InstaiateShelf();
+
     /// Sets the layer of `parent` and of all its descendants.
     static void ChangeLayerRecursive(engine::GameObject* parent, int newLayer);
 
 private:
     /// Hand button on a box of products: lift it into the hands, open it on arrival.
     void PickUpBox();
-    /// Hand button on a shelf box: turning it into a unit to place comes with object placement.
+    /// Hand button on a shelf box: lift it into the hands and turn it into a unit on arrival.
     void PickUpShelfBox();
 };
 

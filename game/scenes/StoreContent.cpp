@@ -226,6 +226,12 @@ StoreLayout LoadStoreLayout(const std::string& folder) {
     const json& furniture = Section(*doc, "furniture");
     Read(furniture, "laptop", layout.laptopPosition);
     Read(furniture, "bin", layout.binPosition);
+    const json& delivery = Section(*doc, "delivery");
+    Read(delivery, "point", layout.deliveryPoint);
+    Read(delivery, "columns", layout.deliveryColumns);
+    Read(delivery, "rows", layout.deliveryRows);
+    Read(delivery, "spacing", layout.deliverySpacing);
+    Read(delivery, "boxSize", layout.deliveryBoxSize);
 
     const json& customers = Section(*doc, "customers");
     Read(customers, "count", layout.customers);

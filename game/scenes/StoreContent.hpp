@@ -75,7 +75,14 @@ struct StoreLayout {
     int currencyPoolSize = 6;
 
     engine::Vector3 laptopPosition{-7.2f, 0.0f, 3.0f};
-    engine::Vector3 binPosition{3.0f, 0.0f, -2.0f};
+    engine::Vector3 binPosition{2.6f, 0.0f, -3.0f};
+
+    // The delivery point on the pavement: a grid of drop points, one box each.
+    engine::Vector3 deliveryPoint{5.2f, 0.0f, -1.0f}; ///< centre of the grid
+    int deliveryColumns = 5;
+    int deliveryRows = 2;
+    float deliverySpacing = 0.8f;                     ///< metres between drop points
+    engine::Vector3 deliveryBoxSize{0.5f, 0.36f, 0.4f};
 
     int customers = 8;
     int looksPerCustomer = 3;

@@ -54,6 +54,8 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/DeliveryDisplay.hpp"
+#include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
@@ -108,6 +110,7 @@ struct Store {
     StoreHud hud;
     LaptopScreen laptop;
     AllProducts* allProducts = nullptr;
+    PendingDelivery* deliveries = nullptr;
     UIHandler* ui = nullptr;
     GameManager* gameManager = nullptr;
     CheckoutHandler* counter = nullptr;
@@ -305,8 +308,6 @@ void BuildBuilding(Store& store) {
     store.openSign->SetActive(false);
     store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.3f});
 
-    MakeNode("Delivery Point", root, {-4.0f, 0.0f, -2.0f});
-    store.deliveryPointer = MakePointer("Delivery Pointer", root, {-4.0f, 1.2f, -2.0f});
 }
 
 void BuildCatalogue(Store& store) {
@@ -642,6 +643,15 @@ void BuildPlayer(Store& store) {
     store.playerHandler = handler;
 }
 
+void BuildDelivery(Store& store) {
+    const DeliveryDisplay display = BuildDeliveryDisplay(store.hud.canvas->transform());
+    engine::Button* bank = store.hud.rewardLight; // short of light: the way to get more
+    const DeliveryPoint point =
+        BuildDeliveryPoint(store.layout, store.catalogue, *store.allProducts, store.shelfTemplate, display, bank);
+    store.deliveryPointer = MakePointer("Delivery Pointer", point.point->transform(), {0.0f, 1.4f, 0.0f});
+    store.deliveries = point.deliveries;
+}
+
 void BuildCustomers(Store& store) {
     GameObject* holder = GameObject::Create("Customers");
     CustomerWiring wiring;
@@ -841,8 +851,7 @@ void BuildManagers(Store& store) {
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
-    auto* pending = GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
-    WireLaptopScreen(store.laptop, pending, store.ui, tutorial);
+    WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
@@ -878,6 +887,7 @@ void BuildStoreScene(engine::Scene&) {
     BuildCheckout(store);
     BuildFurniture(store);
     BuildPlayer(store);
+    BuildDelivery(store);
     BuildCustomers(store);
     scene::BuildWalkers(store.layout);
     WirePayments(store);

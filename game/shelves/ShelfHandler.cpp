@@ -230,18 +230,10 @@ engine::Task ShelfHandler::AddAllProductsToShelf(DeliveryBox* deliveryBox) {
 
     std::reverse(shelf.objectT.begin(), shelf.objectT.end());
 
-    PendingDelivery* deliveries = PendingDelivery::Instance();
-    const std::int32_t line = boxProduct.deliveryNum;
-    if (line >= 0 && static_cast<std::size_t>(line) < deliveries->productAmounts.size())
-        deliveries->productAmounts[static_cast<std::size_t>(line)].isPlaced = true;
-    else
-        engine::Log::Error("The emptied box names delivery line " + std::to_string(line) + " of " +
-                           std::to_string(deliveries->productAmounts.size()) +
-                           "; no pending delivery was marked as placed.");
+    // The box's own number: its line may have been renumbered while the items flew.
+    const std::int32_t line = box ? box->productAmount.deliveryNum : boxProduct.deliveryNum;
+    PendingDelivery::Instance()->MarkBoxUsed(line);
     if (box) box->productAmount.isPlaced = true;
-    if (deliveries->timerState == PendingDelivery::TimerState::none ||
-        deliveries->timerState == PendingDelivery::TimerState::Ended)
-        deliveries->Save();
 
     engine::Prefs::SetInt(SharedPref::ShelfSettingTutorial, 1);
     Save();

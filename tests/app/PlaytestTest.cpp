@@ -224,6 +224,19 @@ load 20
     EXPECT_EQ(Random::NextUInt(), first);
 }
 
+TEST_F(Playtest, RestartReadsTheSaveBackAndBuildsTheSceneAgain) {
+    EXPECT_PASSES(R"(set Cash float 7.5
+key W 1
+restart
+expect key Cash = 7.5
+)");
+    EXPECT_NEAR(feet().z, 0.0f, 0.01f) << "the scene was built again";
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 7.5f);
+    const Outcome extra = Run("restart now");
+    EXPECT_EQ(extra.code, 1);
+    EXPECT_NE(extra.output.find("line 1:"), std::string::npos) << extra.output;
+}
+
 TEST_F(Playtest, KeyConditionsCompareAsTheStoredType) {
     Prefs::SetInt("Level", 3);
     Prefs::SetFloat("Cash", 12.5f);

@@ -206,6 +206,26 @@ TEST_F(KeyValueStoreTest, OnlyCommittedWritesReachTheFile) {
     EXPECT_FALSE(store->HasKey("never committed"));
 }
 
+TEST_F(KeyValueStoreTest, ReopeningReadsBackWhatTheFileHolds) {
+    auto store = OpenOrFail(file);
+    store->SetInt("level", 4);
+    store->SetFloat("cash", 12.25f);
+    store->SetString("list", R"({"list":[]})");
+    ASSERT_TRUE(store->Reopen());
+    EXPECT_EQ(store->PendingCount(), 0u);
+    EXPECT_EQ(store->GetInt("level"), 4);
+    EXPECT_FLOAT_EQ(store->GetFloat("cash"), 12.25f);
+    EXPECT_EQ(store->GetString("list"), R"({"list":[]})");
+    store->SetInt("level", 5); // still writable afterwards
+    store.reset();
+    EXPECT_EQ(OpenOrFail(file)->GetInt("level"), 5);
+
+    auto memory = KeyValueStore::InMemory();
+    memory->SetInt("kept", 1);
+    EXPECT_TRUE(memory->Reopen());
+    EXPECT_EQ(memory->GetInt("kept"), 1);
+}
+
 TEST_F(KeyValueStoreTest, ClosingCommitsPendingWrites) {
     OpenOrFail(file)->SetInt("Light", 40);
     EXPECT_EQ(OpenOrFail(file)->GetInt("Light"), 40);

@@ -19,6 +19,15 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/WorldText.hpp"
+#include "game/checkout/CheckoutHandler.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/customers/Customer.hpp"
+#include "game/delivery/PendingDelivery.hpp"
+#include "game/interaction/ObjectMover.hpp"
+#include "game/shelves/ShelfParentHandler.hpp"
+#include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 
 #include <gtest/gtest.h>
@@ -165,6 +174,69 @@ TEST_F(Box, DroppingClosesTheBoxAndHidesOnlyProductsNotYetShelved) {
         EXPECT_EQ(box->closed->layer, DeliveryBox::LyingLayer);
         for (const auto& item : box->myObjects) EXPECT_EQ(item->gameObject()->activeSelf(), emptied) << emptied;
     }
+}
+
+TEST_F(Box, AShelfBoxBecomesAnAddedUnitThreeMetresAheadFacingThePlayer) {
+    // A store with three units, one order line of a shelf box.
+    auto* manager = GameObject::Create("GameManager")->AddComponent<game::GameManager>();
+    for (int i = 0; i < 3; ++i)
+        manager->shelfParentHandlers.emplace_back(
+            GameObject::Create("Unit" + std::to_string(i + 1))->AddComponent<game::ShelfParentHandler>());
+    GameObject* holder = GameObject::Create("Templates");
+    holder->SetActive(false);
+    GameObject* unitTemplate = GameObject::Create("Shelf", holder->transform());
+    GameObject::Create("Racks", unitTemplate->transform())->AddComponent<game::ShelfParentHandler>();
+    auto* deliveries = GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>();
+    game::ProductAmounts line;
+    line.myProductType = game::ProductType::Shelf;
+    line.totalAmount = 2;
+    line.isCompleted = true;
+    deliveries->productAmounts = {line};
+    deliveries->timerState = game::PendingDelivery::TimerState::Ended;
+    player->transform()->SetPosition({1.0f, 0.0f, 2.0f});
+    player->transform()->SetEulerAngles({0.0f, 90.0f, 0.0f}); // facing +X
+
+    DeliveryBox* box = MakeBox({3, 0, 3});
+    box->IsShelf = true;
+    box->Shelf = unitTemplate;
+    box->Box = box->closed.get();
+    box->productAmount.deliveryNum = 0;
+    const Ref<DeliveryBox> held(box);
+    PickUp(box);
+    EXPECT_FALSE(fpc->canMove);
+    EXPECT_EQ(box->closed->layer, DeliveryBox::LyingLayer) << "no layer change for a shelf box";
+    EXPECT_EQ(log.Count("StartShelfSettingTutorial"), 0u);
+    engine.RunFor(0.6);
+
+    EXPECT_TRUE(fpc->canMove);
+    EXPECT_TRUE(fpc->canRotate);
+    ASSERT_EQ(manager->shelfParentHandlers.size(), 4u);
+    game::ShelfParentHandler* added = manager->shelfParentHandlers.back().get();
+    ASSERT_NE(added, nullptr);
+    GameObject* unit = added->transform()->parent()->gameObject();
+    EXPECT_EQ(unit->name, "Shelf(Clone)4");
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(unit->transform()->position(), Vector3(4.0f, 0.0f, 2.0f), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(unit->transform()->forward(), Vector3(-1.0f, 0.0f, 0.0f), 1e-4f)))
+        << "turned to face the player";
+    EXPECT_EQ(game::ObjectMover::Instance()->movableObjects.back().get(), unit);
+    EXPECT_EQ(manager->AditionalShelfCount, 1);
+    EXPECT_EQ(Prefs::GetInt("shelfCount", 0), 1);
+    EXPECT_TRUE(deliveries->productAmounts[0].isPlaced);
+    EXPECT_EQ(deliveries->UsedBoxes(0), 1);
+    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), nullptr) << "the box is handled";
+    EXPECT_TRUE(log.Contains("Handled delivery box."));
+    engine.Frame();
+    EXPECT_FALSE(held) << "nothing of the box is left in the hands";
+}
+
+TEST_F(Box, AShelfBoxWithoutItsUnitTemplateStaysInHand) {
+    DeliveryBox* box = MakeBox({3, 0, 3});
+    box->IsShelf = true;
+    PickUp(box);
+    engine.RunFor(0.6);
+    EXPECT_TRUE(log.ContainsFragment("without a shelf template", LogLevel::Error));
+    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), box);
+    EXPECT_TRUE(fpc->canMove);
 }
 
 } // namespace
