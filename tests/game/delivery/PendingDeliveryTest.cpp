@@ -421,6 +421,7 @@ TEST_F(Deliveries, AWatchedRewardedAdEndsTheCountdownAndCostsNothing) {
     engine.Frame();
     d->productAmounts = {Line(ProductType::Milk, 1, 300.0f)};
     d->Save();
+    ASSERT_TRUE(engine.RunUntil([] { return game::AdsManager::Instance()->Is_RewardedReady(); }, 6.0));
     d->SpeedUp(false);
     EXPECT_TRUE(game::AdsManager::Instance()->rewardedShowing());
     EXPECT_EQ(Prefs::GetInt("Light", 50), 50) << "an ad costs nothing";
