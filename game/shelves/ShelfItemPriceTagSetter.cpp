@@ -51,6 +51,7 @@ void ShelfItemPriceTagSetter::OpenPricePanel() {
         fpc->canMove = false;
         fpc->canRotate = false;
     }
+    InstructionHandler::Instance()->HideInstruction(); // the panel says it; the banner would show through
     panel->SetMe(shelf->shelf.currentItemPrice, shelf);
     panel->gameObject()->SetActive(true);
     UIHandler::DisableInteractBtn();
