@@ -19,6 +19,7 @@
 #include "game/shelves/ShelfHandler.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace game {
@@ -146,7 +147,10 @@ void ShelfItemPriceUIHandler::Save() {
     }
     TagHighlightOff(currentShelf.get());
     engine::Prefs::SetInt(SharedPref::Light, light - lights);
-    const float price = priceSlider ? priceSlider->value() : currentShelf->shelf.currentItemPrice;
+    // Whole cents: the slider is continuous, and a price between cents shows as one amount on the
+    // tag and the till but charges another, so exact change would fall short.
+    const float raw = priceSlider ? priceSlider->value() : currentShelf->shelf.currentItemPrice;
+    const float price = std::round(raw * 100.0f) / 100.0f;
     // Paid once: a second press of the same price must not take the light again.
     currentProductMarketPrice = std::max(currentProductMarketPrice, price);
     lights = 0;

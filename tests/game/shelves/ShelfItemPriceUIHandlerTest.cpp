@@ -255,6 +255,17 @@ TEST_F(PricePanel, SavePaysTheLightAndReachesTheShelfItsItemsAndTheStore) {
     EXPECT_EQ(Prefs::GetInt("Light"), 7);
 }
 
+TEST_F(PricePanel, SavedPricesAreWholeCents) {
+    Open();
+    slider->SetValue(2.506f);
+    panel->Save();
+    EXPECT_FLOAT_EQ(rack->shelf.currentItemPrice, 2.51f);
+    for (game::Product* item : items) EXPECT_FLOAT_EQ(item->myCurrentPrice, 2.51f);
+    slider->SetValue(2.994f);
+    panel->Save();
+    EXPECT_FLOAT_EQ(Stored().currentItemPrice, 2.99f);
+}
+
 TEST_F(PricePanel, SaveWithTooLittleLightChangesNothing) {
     Prefs::SetInt("Light", 1);
     Open();
