@@ -28,7 +28,7 @@ namespace ui = engine::UiBuilder;
 
 namespace {
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 0.96f};
+const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: the slot's own labels stand behind it
 const Color LockedGreen{0.25f, 0.8f, 0.35f, 1.0f};
 
 Button* PanelButton(const std::string& name, Transform* parent, float x, const std::string& caption, Color color) {
@@ -62,6 +62,7 @@ BuyShelfPanel BuildBuyShelfPanel(Transform* hudRoot, GameObject* notEnough) {
                                        "Buy shelf", 44);
     title->color = {1.0f, 1.0f, 1.0f, 1.0f};
     p.cashTxt = ui::MakeText("Cash", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -130.0f}, {820.0f, 120.0f}), "", 38);
+    p.cashTxt->color = {0.55f, 1.0f, 0.55f, 1.0f};
     p.close = PanelButton("Close", panel, -200.0f, "Close", {0.95f, 0.95f, 0.92f, 1.0f});
     p.buy = PanelButton("Buy", panel, 200.0f, "Buy", {0.45f, 0.85f, 0.45f, 1.0f});
     p.openShop = ui::MakeButton("Open Shop", panel, RectSpec::Centered({10.0f, 10.0f}), "");

@@ -24,7 +24,7 @@ namespace ui = engine::UiBuilder;
 namespace {
 
 // Canvas units of the 1920 x 1080 reference: at 800 x 450 a button of 110 is still a finger wide.
-const Color PanelColor{0.1f, 0.12f, 0.16f, 0.96f};
+const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f};
 const Color CaptionColor{0.72f, 0.76f, 0.84f, 1.0f};
 const Color MoneyColor{0.55f, 1.0f, 0.55f, 1.0f};
 const Color LightColor{1.0f, 0.85f, 0.3f, 1.0f};
@@ -41,7 +41,8 @@ Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, co
 
 /// A caption over its value, in one of the panel's columns.
 Text* Figure(Transform* panel, const std::string& name, const std::string& caption, Vector2 at, Color color) {
-    Label(name + " Caption", panel, RectSpec::At({0.0f, 1.0f}, at, {300.0f, 50.0f}), caption, 30, TextAnchor::MiddleLeft,
+    // Narrow columns: the longest caption ("Preço de mercado") must not reach the next one.
+    Label(name + " Caption", panel, RectSpec::At({0.0f, 1.0f}, at, {265.0f, 50.0f}), caption, 26, TextAnchor::MiddleLeft,
           CaptionColor);
     return Label(name, panel, RectSpec::At({0.0f, 1.0f}, {at.x, at.y - 50.0f}, {300.0f, 64.0f}), "$00.00", 46,
                  TextAnchor::MiddleLeft, color);
@@ -63,6 +64,8 @@ PricePanel BuildPricePanel(GameObject* panelObject, Transform* hudRoot) {
     p.panel = panelObject;
     Transform* panel = panelObject->transform();
     if (auto* rect = panelObject->GetComponent<engine::RectTransform>()) rect->sizeDelta = {1200.0f, 800.0f};
+    // Opaque: the shelf and the HUD's hints behind it would show through the figures.
+    if (auto* back = panelObject->GetComponent<engine::Image>()) back->color = PanelColor;
 
     p.itemImg = ui::MakePanel("Item Image", panel, RectSpec::At({0.0f, 1.0f}, {50.0f, -110.0f}, {170.0f, 170.0f}));
     p.productName = Label("Product Name", panel, RectSpec::At({0.0f, 1.0f}, {240.0f, -130.0f}, {560.0f, 70.0f}), "", 44,
