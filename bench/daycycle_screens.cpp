@@ -9,14 +9,17 @@
 #include "bench/RenderBench.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/platform/HttpClient.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/localisation/Localization.hpp"
 #include "game/progression/LightingManager.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -54,7 +57,10 @@ int main(int argc, char** argv) {
     engine::Random::InitState(7);
     std::filesystem::path shot;
     bool shotOk = true;
-    engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
+    engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] {
+        window.Pump();
+        engine::HttpClient::Instance().DeliverCompleted();
+    });
     engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
     engine.AddSystem(engine::FramePhase::Render, [&] {
         if (shot.empty()) return;
@@ -75,10 +81,17 @@ int main(int argc, char** argv) {
     // The translation sheet comes with the loading scene; the store's texts are marked from it.
     game::RegisterScenes();
     engine::SceneManager::LoadScene(game::LoadingScene);
-    engine.RunUntil([] {
+    // The sheet is read on another thread in real time while frames take none: wait for it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto parsed = [] {
         game::Localization* l = game::Localization::Instance();
         return l && l->sheetParsed();
-    }, 30.0);
+    };
+    while (!parsed() && std::chrono::steady_clock::now() < giveUp) {
+        engine.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!parsed()) std::cerr << "daycycle screens: the translation sheet was not parsed; texts stay English\n";
     if (!bench::LoadStore(engine)) {
         std::cerr << "daycycle screens: the store scene did not load\n";
         return 2;
