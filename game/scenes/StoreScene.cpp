@@ -55,6 +55,7 @@
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
+#include "game/scenes/store/DesktopHud.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
 #include "game/shelves/ShelfHandler.hpp"
@@ -892,6 +893,7 @@ void BuildStoreScene(engine::Scene&) {
     scene::BuildWalkers(store.layout);
     WirePayments(store);
     WireHud(store);
+    BuildDesktopHud(store.hud, store.fpc);
     BuildManagers(store);
     GameObject::Create("NavMesh")->AddComponent<StoreNavMeshBaker>();
 }
