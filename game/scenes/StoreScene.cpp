@@ -58,6 +58,7 @@
 #include "game/scenes/store/DesktopHud.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
+#include "game/scenes/store/Street.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -252,8 +253,7 @@ void BuildBuilding(Store& store) {
     MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor);
     MakeWalkable("Pavement", root, {l.pavementWidth, 0.2f, l.pavementDepth}, {0.0f, -0.1f, -l.pavementDepth * 0.5f},
                  PavementColor);
-    MakeBlock("Road", root, {l.pavementWidth + 20.0f, 0.1f, 10.0f}, {0.2f, 0.2f, 0.22f, 1.0f},
-              {0.0f, -0.15f, -l.pavementDepth - 5.0f}, false);
+    BuildStreet(l, root);
 
     const Material wall = Material::Colored(WallColor);
     MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall);
