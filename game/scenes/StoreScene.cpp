@@ -46,6 +46,7 @@
 #include "game/interaction/DisableObjectafterDelay.hpp"
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
+#include "game/interaction/FallGuard.hpp"
 #include "game/interaction/RaycastHandler.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
 #include "game/progression/LightingManager.hpp"
@@ -636,6 +637,10 @@ void BuildPlayer(Store& store) {
     fpc->moveHint = store.hud.moveHint;
     fpc->turnHint = store.hud.turnHint;
     store.fpc = fpc;
+
+    // Out of the world by any gap: back inside the door, facing the shop.
+    GameObject* door = MakeNode("Door Return Point", nullptr, {0.0f, 0.05f, 1.2f});
+    player->AddComponent<FallGuard>()->returnPoint = door->transform();
 
     auto* handler = player->AddComponent<PlayerHandler>();
     handler->boxCam = boxCam;

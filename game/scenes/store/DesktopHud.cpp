@@ -35,9 +35,9 @@ GameObject* KeyBadge(engine::Button* button, engine::Key key) {
 
 /// A small dot with a dark rim in the middle of the screen, readable on light and dark walls.
 GameObject* Crosshair(engine::Transform* parent) {
-    engine::Image* rim = ui::MakePanel("Crosshair", parent, RectSpec::Centered({14.0f, 14.0f}), Color(0.0f, 0.0f, 0.0f, 0.6f));
+    engine::Image* rim = ui::MakePanel("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}), Color(0.0f, 0.0f, 0.0f, 0.6f));
     rim->raycastTarget = false;
-    ui::MakePanel("Dot", rim->transform(), RectSpec::Centered({6.0f, 6.0f}), Color(1.0f))->raycastTarget = false;
+    ui::MakePanel("Dot", rim->transform(), RectSpec::Centered({8.0f, 8.0f}), Color(1.0f))->raycastTarget = false;
     return rim->gameObject();
 }
 

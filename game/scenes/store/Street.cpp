@@ -72,7 +72,7 @@ void BuildStreet(const StoreLayout& l, Transform* root) {
     const float halfPavement = l.pavementWidth * 0.5f;
     const float kerbZ = -l.pavementDepth;
     constexpr float RoadWidth = 10.0f;
-    constexpr float StreetLength = 90.0f;
+    constexpr float StreetLength = 160.0f;
     const float roadMid = kerbZ - 0.25f - RoadWidth * 0.5f;
 
     // The road one step below the pavement, with its kerb stones and a dashed centre line.
@@ -92,18 +92,20 @@ void BuildStreet(const StoreLayout& l, Transform* root) {
     Building("Far East", s, halfW + 27.5f, 0.0f, -1.0f, 16.0f, 6.0f, 14.0f, {0.7f, 0.52f, 0.42f, 1.0f}, false);
 
     // Across the road: a row of fronts facing the store, each its own height and colour.
-    const std::array<Color, 6> colours{{{0.75f, 0.55f, 0.45f, 1.0f},
-                                        {0.6f, 0.66f, 0.58f, 1.0f},
-                                        {0.88f, 0.84f, 0.72f, 1.0f},
-                                        {0.5f, 0.45f, 0.55f, 1.0f},
-                                        {0.8f, 0.68f, 0.5f, 1.0f},
-                                        {0.58f, 0.62f, 0.7f, 1.0f}}};
-    const std::array<float, 6> heights{{9.0f, 7.0f, 11.0f, 8.0f, 6.5f, 10.0f}};
+    const std::array<Color, 6> colours{{{0.85f, 0.62f, 0.5f, 1.0f},
+                                        {0.7f, 0.78f, 0.66f, 1.0f},
+                                        {0.95f, 0.9f, 0.78f, 1.0f},
+                                        {0.66f, 0.6f, 0.72f, 1.0f},
+                                        {0.9f, 0.76f, 0.55f, 1.0f},
+                                        {0.68f, 0.74f, 0.84f, 1.0f}}};
+    const std::array<float, 5> heights{{9.0f, 7.0f, 11.0f, 8.0f, 6.5f}};
     constexpr float AcrossWidth = 12.0f;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const float x = (static_cast<float>(i) - 2.5f) * AcrossWidth;
-        Building("Across " + std::to_string(i + 1), s, x, farKerbZ - 4.25f, 1.0f, AcrossWidth - 0.3f, heights[i], 10.0f,
-                 colours[i], false);
+    constexpr int AcrossCount = 11;
+    for (int i = 0; i < AcrossCount; ++i) {
+        const float x = (static_cast<float>(i) - (AcrossCount - 1) * 0.5f) * AcrossWidth;
+        const auto k = static_cast<std::size_t>(i);
+        Building("Across " + std::to_string(i + 1), s, x, farKerbZ - 4.25f, 1.0f, AcrossWidth - 0.3f,
+                 heights[k % heights.size()], 10.0f, colours[k % colours.size()], false);
     }
 
     // Solid edges round the pavement: railings at its ends, an unseen barrier along the kerb.
