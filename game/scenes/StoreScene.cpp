@@ -200,7 +200,8 @@ GameObject* MakePointer(const std::string& name, Transform* parent, Vector3 posi
     material.pulsing = true;
     material.pulseSpeed = 1.5f;
     GameObject* pointer = MakeSolid(name, parent, Mesh::Capsule(0.09f, 0.45f, 10), material, position);
-    MakeSolid("Tip", pointer->transform(), Mesh::Sphere(0.12f, 10), material, {0.0f, -0.35f, 0.0f});
+    GameObject* tip = MakeSolid("Tip", pointer->transform(), Mesh::Sphere(0.12f, 10), material, {0.0f, -0.35f, 0.0f});
+    pointer->layer = tip->layer = HintLayer;
     pointer->SetActive(false);
     return pointer;
 }
@@ -517,7 +518,7 @@ void BuildCheckout(Store& store) {
     cam->transform()->LookAt(at + Vector3{-0.2f, top, 0.55f});
     auto* camera = cam->AddComponent<engine::Camera>();
     camera->depth = 2.0f;
-    camera->cullingMask = AllButHeldBox;
+    camera->cullingMask = AllButHeldBox & ~(1u << HintLayer);
     camera->fieldOfView = 55.0f;
     counter->cam = cam;
     counter->checkoutCamera = camera;

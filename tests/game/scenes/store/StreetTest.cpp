@@ -153,4 +153,20 @@ TEST_F(StoreWorld, TheCameraNeverGoesIntoTheFurniture) {
     }
 }
 
+TEST_F(StoreWorld, TheCheckoutCameraLeavesOutTheTutorialPointersThePlayerSees) {
+    // The counter's pointer hangs a metre before the checkout camera, across the customer.
+    auto* checkout = Find("Checkout Counter/Checkout Camera")->GetComponent<Camera>();
+    Camera* eye = player->camera();
+    for (const char* path : {"Checkout Counter/Counter Pointer", "Laptop Desk/Laptop Pointer"}) {
+        GameObject* pointer = Find(path);
+        ASSERT_NE(pointer, nullptr) << path;
+        pointer->SetActive(true);
+        for (MeshRenderer* part : pointer->GetComponentsInChildren<MeshRenderer>()) {
+            const std::uint32_t bit = 1u << part->gameObject()->layer;
+            EXPECT_EQ(checkout->cullingMask & bit, 0u) << path << "/" << part->gameObject()->name;
+            EXPECT_NE(eye->cullingMask & bit, 0u) << path << "/" << part->gameObject()->name;
+        }
+    }
+}
+
 } // namespace
