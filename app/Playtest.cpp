@@ -366,7 +366,10 @@ Command ReadCommand(std::string_view rawLine) {
 class Driver {
 public:
     explicit Driver(Engine& engine)
-        : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()) {}
+        : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()) {
+        // Scripts play as a player on a phone does: the touch controls are on screen from the start.
+        input_.touchDevice = true;
+    }
 
     void Run(const Command& c);
 

@@ -248,7 +248,8 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     Impl* raw = impl.get();
     // Registered before the input service exists, so this frame's events are applied this frame.
     impl->earlySystem = engine.AddSystem(engine::FramePhase::EarlyUpdate, [raw] { raw->Pump(); });
-    engine.GetService<engine::InputSystem>();
+    // A touch screen shows the on-screen controls from the start; elsewhere the first touch does.
+    if (SDL_GetNumTouchDevices() > 0) engine.GetService<engine::InputSystem>().touchDevice = true;
     auto& events = engine.GetService<engine::EventSystem>();
     impl->focusListener = events.OnFocus.AddListener([](engine::InputField*) { SDL_StartTextInput(); });
     impl->blurListener = events.OnBlur.AddListener([](engine::InputField*) { SDL_StopTextInput(); });

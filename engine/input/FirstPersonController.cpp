@@ -113,7 +113,9 @@ Vector2 FirstPersonController::ReadLookInput() {
             mouseLooking_ = !top || top->GetComponentInParent<TouchLookArea>() != nullptr;
         }
         if (!Input::GetMouseButton(1)) mouseLooking_ = false;
-        if (mouseLooking_) look += Input::mouseDelta();
+        // Only motion made with the button down turns the view: a move queued before the press
+        // in the same frame is no drag.
+        if (mouseLooking_) look += Input::mouseDragDelta(1);
     }
     return look;
 }

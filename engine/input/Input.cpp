@@ -79,6 +79,10 @@ Vector2 Input::mouseDelta() {
     const InputSystem* s = Current();
     return s ? s->mouseDelta() : Vector2{0.0f};
 }
+Vector2 Input::mouseDragDelta(int button) {
+    const InputSystem* s = Current();
+    return s ? s->mouseDragDelta(button) : Vector2{0.0f};
+}
 bool Input::GetMouseButton(int button) {
     const InputSystem* s = Current();
     return s && s->mouseButton(button);
@@ -104,6 +108,10 @@ const std::string& Input::inputString() {
     static const std::string empty;
     const InputSystem* s = Current();
     return s ? s->inputString() : empty;
+}
+bool Input::touchInUse() {
+    const InputSystem* s = Current();
+    return s && (s->touchDevice || s->touchSeen());
 }
 bool Input::cursorLocked() {
     const InputSystem* s = Current();
@@ -152,7 +160,10 @@ void InputSystem::BeginFrame() {
     std::fill(std::begin(mouseDown_), std::end(mouseDown_), false);
     std::fill(std::begin(mouseUp_), std::end(mouseUp_), false);
     mouseDelta_ = Vector2{0.0f};
+    for (Vector2& d : dragDelta_) d = Vector2{0.0f};
     inputString_.clear();
+    // A field that took the focus takes the keyboard: keys held for walking let go.
+    if (engine_.GetService<EventSystem>().focusedInputField()) ReleaseKeys();
 
     // Touches that ended last frame are gone; the rest stand still until an event moves them.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
@@ -186,11 +197,11 @@ bool InputSystem::Apply(QueuedEvent& event) {
     } else if (auto* b = std::get_if<ButtonEvent>(&event)) {
         ApplyButton(*b);
     } else if (auto* m = std::get_if<MoveEvent>(&event)) {
-        mouseDelta_ += m->pixel - mousePosition_;
+        ApplyMotion(m->pixel - mousePosition_);
         mousePosition_ = m->pixel;
         engine_.GetService<EventSystem>().PointerMove(MousePointerId, mousePosition_);
     } else if (auto* r = std::get_if<MotionEvent>(&event)) {
-        mouseDelta_ += r->delta;
+        ApplyMotion(r->delta);
     } else if (auto* t = std::get_if<TouchEvent>(&event)) {
         return ApplyTouch(*t);
     } else if (auto* x = std::get_if<TextEvent>(&event)) {
@@ -203,15 +214,29 @@ bool InputSystem::Apply(QueuedEvent& event) {
     return true;
 }
 
+void InputSystem::ApplyMotion(Vector2 delta) {
+    mouseDelta_ += delta;
+    for (int b = 0; b < MouseButtonCount; ++b)
+        if (mouseHeld_[b]) dragDelta_[b] += delta;
+}
+
+void InputSystem::ReleaseKeys() {
+    for (std::size_t i = 1; i < KeyCount; ++i)
+        if (held_[i]) ApplyKey(KeyEvent{static_cast<Key>(i), false});
+}
+
 void InputSystem::ApplyKey(const KeyEvent& e) {
     const std::size_t i = Index(e.key);
     if (e.down) {
         if (held_[i]) return; // key repeat
-        held_[i] = down_[i] = true;
         EventSystem& events = engine_.GetService<EventSystem>();
-        if (!events.focusedInputField()) return;
-        if (e.key == Key::Backspace) events.Backspace();
-        if (e.key == Key::Return || e.key == Key::KeypadEnter) events.EndEdit();
+        if (events.focusedInputField()) {
+            // The field's keys; the letters arrive as text events.
+            if (e.key == Key::Backspace) events.Backspace();
+            if (e.key == Key::Return || e.key == Key::KeypadEnter) events.EndEdit();
+            return;
+        }
+        held_[i] = down_[i] = true;
     } else if (held_[i]) {
         held_[i] = false;
         up_[i] = true;
@@ -245,6 +270,7 @@ bool InputSystem::ApplyTouch(const TouchEvent& e) {
     };
     switch (e.phase) {
     case TouchPhase::Began:
+        touchSeen_ = true;
         if (touch) {
             if (touch->phase != TouchPhase::Stationary && touch->phase != TouchPhase::Moved) return false;
             // A finger that goes down again without having gone up: its old touch was lost.
@@ -282,8 +308,7 @@ bool InputSystem::ApplyTouch(const TouchEvent& e) {
 }
 
 void InputSystem::ApplyReleaseAll() {
-    for (std::size_t i = 1; i < KeyCount; ++i)
-        if (held_[i]) ApplyKey(KeyEvent{static_cast<Key>(i), false});
+    ReleaseKeys();
     for (int b = 0; b < MouseButtonCount; ++b)
         if (mouseHeld_[b]) ApplyButton(ButtonEvent{b, false});
     EventSystem& events = engine_.GetService<EventSystem>();

@@ -66,6 +66,9 @@ struct Input {
     static Vector2 mousePosition();
     /// Mouse movement this frame in pixels (relative motion included while the cursor is locked).
     static Vector2 mouseDelta();
+    /// The part of this frame's mouse movement made while `button` was held: a move queued
+    /// before the button went down is not a drag.
+    static Vector2 mouseDragDelta(int button);
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
@@ -76,6 +79,10 @@ struct Input {
 
     /// Text typed this frame (UTF-8).
     static const std::string& inputString();
+
+    /// The screen takes touches: the device is a touch device, or a touch has arrived this run.
+    /// On-screen touch controls are shown only then.
+    static bool touchInUse();
 
     /// A locked cursor turns mouse motion into look input without a held button; the window
     /// backend hides the cursor and switches to relative motion while it is set.
@@ -96,7 +103,9 @@ public:
     InputSystem& operator=(const InputSystem&) = delete;
 
     /// A key went down or up. Key repeats (down while held) are ignored. While an input field
-    /// has the focus, Backspace deletes its last character and Return or KeypadEnter ends the edit.
+    /// has the focus, keys go to the field only: Backspace deletes its last character, Return or
+    /// KeypadEnter ends the edit, and no key reads as pressed or held by the game (keys held when
+    /// the focus came are let go).
     void QueueKey(Key key, bool down);
     /// A mouse button (0 left, 1 right, 2 middle) went down or up at the current mouse position.
     void QueueMouseButton(int button, bool down);
@@ -122,12 +131,17 @@ public:
     bool anyKeyWentDown() const;
     Vector2 mousePosition() const { return mousePosition_; }
     Vector2 mouseDelta() const { return mouseDelta_; }
+    Vector2 mouseDragDelta(int b) const { return ValidButton(b) ? dragDelta_[b] : Vector2{0.0f}; }
     bool mouseButton(int b) const { return ValidButton(b) && mouseHeld_[b]; }
     bool mouseButtonDown(int b) const { return ValidButton(b) && mouseDown_[b]; }
     bool mouseButtonUp(int b) const { return ValidButton(b) && mouseUp_[b]; }
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& inputString() const { return inputString_; }
     bool cursorLocked = false;
+    /// The device's screen is a touch screen (set by the window backend).
+    bool touchDevice = false;
+    /// A touch has arrived since the system started.
+    bool touchSeen() const { return touchSeen_; }
 
     /// Applies the queued events as a new frame's input; the EarlyUpdate system calls it.
     void BeginFrame();
@@ -155,6 +169,9 @@ private:
     void ApplyButton(const ButtonEvent& e);
     bool ApplyTouch(const TouchEvent& e);
     void ApplyReleaseAll();
+    void ApplyMotion(Vector2 delta);
+    /// Lets go of every held key, each ending this frame.
+    void ReleaseKeys();
     Touch* FindTouch(int fingerId);
 
     Engine& engine_;
@@ -169,6 +186,8 @@ private:
     bool mouseUp_[MouseButtonCount] = {};
     Vector2 mousePosition_{0.0f};
     Vector2 mouseDelta_{0.0f};
+    Vector2 dragDelta_[MouseButtonCount] = {Vector2{0.0f}, Vector2{0.0f}, Vector2{0.0f}};
+    bool touchSeen_ = false;
     std::vector<Touch> touches_;
     std::vector<Vector2> touchFramePositions_; ///< each touch's position at the start of the frame
     std::string inputString_;

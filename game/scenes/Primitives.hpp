@@ -37,6 +37,9 @@ engine::Color Tint(engine::Color color, float t);
 
 /// Layer of the carried box, drawn only by the box camera.
 inline constexpr int HeldBoxLayer = 13;
+/// Layer of the tutorial's pointers: seen by the player's camera, left out by the checkout
+/// camera, which would see the counter's pointer a metre before it across the customer.
+inline constexpr int HintLayer = 14;
 /// Layer the interaction ray and taps pass through (furniture bodies the player bumps into).
 inline constexpr int IgnoreRaycastLayer = 2;
 

@@ -45,6 +45,7 @@
 #include "game/interaction/DisableObjectafterDelay.hpp"
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
+#include "game/interaction/FallGuard.hpp"
 #include "game/interaction/RaycastHandler.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
 #include "game/progression/LightingManager.hpp"
@@ -55,8 +56,10 @@
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/store/DayCycle.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
+#include "game/scenes/store/DesktopHud.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
+#include "game/scenes/store/Street.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceTagSetter.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
@@ -201,7 +204,8 @@ GameObject* MakePointer(const std::string& name, Transform* parent, Vector3 posi
     material.pulsing = true;
     material.pulseSpeed = 1.5f;
     GameObject* pointer = MakeSolid(name, parent, Mesh::Capsule(0.09f, 0.45f, 10), material, position);
-    MakeSolid("Tip", pointer->transform(), Mesh::Sphere(0.12f, 10), material, {0.0f, -0.35f, 0.0f});
+    GameObject* tip = MakeSolid("Tip", pointer->transform(), Mesh::Sphere(0.12f, 10), material, {0.0f, -0.35f, 0.0f});
+    pointer->layer = tip->layer = HintLayer;
     pointer->SetActive(false);
     return pointer;
 }
@@ -229,8 +233,7 @@ void BuildBuilding(Store& store) {
     MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor);
     MakeWalkable("Pavement", root, {l.pavementWidth, 0.2f, l.pavementDepth}, {0.0f, -0.1f, -l.pavementDepth * 0.5f},
                  PavementColor);
-    MakeBlock("Road", root, {l.pavementWidth + 20.0f, 0.1f, 10.0f}, {0.2f, 0.2f, 0.22f, 1.0f},
-              {0.0f, -0.15f, -l.pavementDepth - 5.0f}, false);
+    BuildStreet(l, root);
 
     const Material wall = Material::Colored(WallColor);
     MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall);
@@ -487,7 +490,7 @@ void BuildCheckout(Store& store) {
     cam->transform()->LookAt(at + Vector3{-0.2f, top, 0.55f});
     auto* camera = cam->AddComponent<engine::Camera>();
     camera->depth = 2.0f;
-    camera->cullingMask = AllButHeldBox;
+    camera->cullingMask = AllButHeldBox & ~(1u << HintLayer);
     camera->fieldOfView = 55.0f;
     counter->cam = cam;
     counter->checkoutCamera = camera;
@@ -607,6 +610,10 @@ void BuildPlayer(Store& store) {
     fpc->moveHint = store.hud.moveHint;
     fpc->turnHint = store.hud.turnHint;
     store.fpc = fpc;
+
+    // Out of the world by any gap: back inside the door, facing the shop.
+    GameObject* door = MakeNode("Door Return Point", nullptr, {0.0f, 0.05f, 1.2f});
+    player->AddComponent<FallGuard>()->returnPoint = door->transform();
 
     auto* handler = player->AddComponent<PlayerHandler>();
     handler->boxCam = boxCam;
@@ -869,6 +876,7 @@ void BuildStoreScene(engine::Scene&) {
     scene::BuildWalkers(store.layout);
     WirePayments(store);
     WireHud(store);
+    BuildDesktopHud(store.hud, store.fpc);
     BuildManagers(store);
     GameObject::Create("NavMesh")->AddComponent<StoreNavMeshBaker>();
 }

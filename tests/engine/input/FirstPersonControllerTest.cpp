@@ -291,4 +291,15 @@ TEST_F(Player, MouseLooksWhileTheRightButtonIsHeldOffTheUiOrTheCursorIsLocked) {
     EXPECT_NEAR(fpc->yaw(), -100 * fpc->sensitivityX, 1e-3f);
 }
 
+TEST_F(Player, AMoveQueuedBeforeTheRightButtonInTheSameFrameDoesNotTurnTheView) {
+    input.QueueMouseMove({500, 540});
+    engine.Frame();
+    // The pointer jumps 360 pixels, then the button goes down, then it drags 20: only the 20 turn.
+    input.QueueMouseMove({860, 540});
+    input.QueueMouseButton(1, true);
+    input.QueueMouseMove({880, 540});
+    engine.Frame();
+    EXPECT_NEAR(fpc->yaw(), 20 * fpc->sensitivityX, 1e-3f);
+}
+
 } // namespace

@@ -166,6 +166,86 @@ TEST_F(InputFrames, TextBackspaceAndReturnGoToTheFocusedField) {
     EXPECT_FALSE(field->isFocused());
 }
 
+TEST_F(InputFrames, AFocusedFieldTakesTheKeyboardFromTheGame) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));
+    input.QueueKey(Key::W, true); // walking when the field takes the focus
+    engine.Frame();
+    ASSERT_TRUE(Input::GetKey(Key::W));
+
+    field->ActivateInputField();
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKey(Key::W)) << "a held key lets go when a field takes the keyboard";
+    EXPECT_TRUE(Input::GetKeyUp(Key::W));
+
+    // Holding D types D and moves nothing; Arabic comes as text, as a keyboard layout sends it.
+    input.QueueKey(Key::D, true);
+    input.QueueText("D");
+    input.QueueText("متجر");
+    input.QueueKey(Key::E, true);
+    input.QueueKey(Key::E, false);
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKey(Key::D));
+    EXPECT_FALSE(Input::GetKeyDown(Key::E));
+    EXPECT_FALSE(Input::anyKeyDown());
+    EXPECT_EQ(field->text(), "Dمتجر");
+    input.QueueKey(Key::D, false);
+    engine.Frame();
+    EXPECT_FALSE(Input::GetKeyUp(Key::D)) << "a key that never went down for the game does not go up";
+
+    input.QueueKey(Key::Return, true);
+    input.QueueKey(Key::Return, false);
+    engine.Frame();
+    ASSERT_FALSE(field->isFocused());
+    input.QueueKey(Key::D, true);
+    engine.Frame();
+    EXPECT_TRUE(Input::GetKey(Key::D)) << "keys walk again once the edit ends";
+}
+
+TEST_F(InputFrames, OnlyMotionWithTheButtonDownIsADrag) {
+    input.QueueMouseMove({100.0f, 100.0f});
+    engine.Frame();
+    // One frame: a long move, then the right button, then a short drag.
+    input.QueueMouseMove({460.0f, 100.0f});
+    input.QueueMouseButton(1, true);
+    input.QueueMouseMove({470.0f, 104.0f});
+    engine.Frame();
+    EXPECT_EQ(Input::mouseDelta(), Vector2(370.0f, 4.0f));
+    EXPECT_EQ(Input::mouseDragDelta(1), Vector2(10.0f, 4.0f));
+    EXPECT_EQ(Input::mouseDragDelta(0), Vector2(0.0f));
+
+    input.QueueMouseMotion({-3.0f, 2.0f}); // relative motion drags too
+    input.QueueMouseButton(1, false);
+    input.QueueMouseMove({500.0f, 100.0f});
+    engine.Frame();
+    EXPECT_EQ(Input::mouseDragDelta(1), Vector2(-3.0f, 2.0f));
+    engine.Frame();
+    EXPECT_EQ(Input::mouseDragDelta(1), Vector2(0.0f));
+    EXPECT_EQ(Input::mouseDragDelta(9), Vector2(0.0f));
+}
+
+TEST_F(InputFrames, TouchIsInUseOnATouchDeviceOrOnceATouchArrives) {
+    engine.Frame();
+    EXPECT_FALSE(Input::touchInUse());
+    input.QueueMouseButton(0, true);
+    input.QueueKey(Key::W, true);
+    engine.Frame();
+    EXPECT_FALSE(Input::touchInUse()) << "mouse and keys are no touch";
+    input.QueueTouch(1, TouchPhase::Began, {10.0f, 10.0f});
+    engine.Frame();
+    EXPECT_TRUE(Input::touchInUse());
+    input.QueueTouch(1, TouchPhase::Ended, {10.0f, 10.0f});
+    engine.RunFor(0.1);
+    EXPECT_TRUE(Input::touchInUse()) << "stays once seen";
+}
+
+TEST(Input, ATouchDeviceIsInTouchUseFromTheStart) {
+    Engine phone;
+    phone.GetService<InputSystem>().touchDevice = true;
+    phone.Frame();
+    EXPECT_TRUE(Input::touchInUse());
+}
+
 TEST_F(InputFrames, ReleaseAllEndsEverythingHeld) {
     input.QueueKey(Key::LeftShift, true);
     input.QueueMouseButton(0, true);

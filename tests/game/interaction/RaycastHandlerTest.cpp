@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/render/Outline.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/core/Sprite.hpp"
 #include "engine/ui/Image.hpp"
@@ -29,9 +30,11 @@ namespace {
 class Probe : public game::IInteractable {
 public:
     std::vector<std::string>* calls = nullptr;
+    bool offersHand = true;
 
     void Interact() override {
         calls->push_back(name() + " Interact");
+        if (!offersHand) return;
         if (Button* hand = game::UIHandler::InteractHandBtn()) {
             hand->gameObject()->SetActive(true);
             hand->onClick.AddListener([] {});
@@ -142,16 +145,89 @@ TEST_F(InteractionRay, AnythingInFrontHidesTheTarget) {
     EXPECT_FALSE(hand->gameObject()->activeSelf());
 }
 
-TEST_F(InteractionRay, LooksOnlyOnTheHitCollidersOwnObject) {
-    // The interactable sits on the parent, the collider on a child: not an interactable target.
+TEST_F(InteractionRay, AHitOnAChildColliderFindsTheInteractableAbove) {
+    // The interactable sits on the parent, the collider on a child (a laptop's screen): aiming
+    // at any part of the object aims at it.
     GameObject* unit = GameObject::Create("Unit");
     unit->AddComponent<Probe>()->calls = &calls;
     GameObject* part = GameObject::Create("Part", unit->transform());
     part->transform()->SetPosition({0.0f, 0.0f, 2.0f});
     part->AddComponent<BoxCollider>()->size = Vector3(0.2f);
     engine.Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Unit Interact"}));
+}
+
+TEST_F(InteractionRay, AimsNearTheCentreButNeverPastWhatStandsInFront) {
+    // The camera looks straight along +Z; a 0.2 cube's near edge is (x - 0.1) beside the centre ray.
+    const struct {
+        float x;
+        bool wallInFront;
+        bool targeted;
+    } cases[] = {
+        {0.0f, false, true},  {0.18f, false, true}, {-0.18f, false, true}, // within the 0.1 aim radius
+        {0.25f, false, false},                                             // 0.15 beside: missed
+        {0.18f, true, false}, // the centre ray meets a wall a metre before it
+    };
+    for (const auto& c : cases) {
+        GameObject* thing = Thing("Thing", 2.0f, c.x);
+        GameObject* wall = c.wallInFront ? Thing("Wall", 1.0f, 0.0f, false) : nullptr;
+        engine.Frame();
+        EXPECT_EQ(ray->interactableObject.get() != nullptr, c.targeted) << "x " << c.x << " wall " << c.wallInFront;
+        Destroy(thing);
+        if (wall) Destroy(wall);
+        engine.Frame();
+        Take();
+    }
+}
+
+TEST_F(InteractionRay, HighlightsTheTargetWhileItOffersTheHandButton) {
+    GameObject* usable = Thing("Usable", 2.0f, -0.5f);
+    GameObject* idle = Thing("Idle", 2.0f, 0.5f);
+    idle->GetComponent<Probe>()->offersHand = false;
+    auto lit = [](GameObject* go) {
+        const auto* outline = go->GetComponent<Outline>();
+        return outline && outline->enabled();
+    };
+
+    LookAtX(-0.5f);
+    engine.Frame();
+    EXPECT_TRUE(lit(usable));
+    game::UIHandler::DisableInteractBtn(); // its action ran: nothing to use now
+    engine.Frame();
+    EXPECT_FALSE(lit(usable));
+
+    LookAtX(0.5f);
+    engine.Frame();
+    EXPECT_FALSE(lit(usable));
+    EXPECT_FALSE(lit(idle)) << "an object that offers nothing is not highlighted";
+
+    // An outline the object keeps on by itself stays on after the aim leaves.
+    auto* own = usable->AddComponent<Outline>();
+    LookAtX(-0.5f);
+    engine.Frame();
+    LookAtX(-20.0f);
+    engine.Frame();
+    EXPECT_TRUE(own->enabled());
+}
+
+TEST_F(InteractionRay, OffersTheTargetAgainWhenTheControlsComeBack) {
+    auto* controls = hand->transform()->parent()->gameObject()->AddComponent<CanvasGroup>();
+    game::UIHandler::Instance()->controlsCG = controls;
+    Thing("Laptop", 2.0f);
+    engine.Frame();
+    // Its action opens a panel: the controls hide and the hand button goes.
+    controls->alpha = 0.0f;
+    game::UIHandler::DisableInteractBtn();
+    engine.Frame();
+    engine.Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Laptop Interact"}));
+
+    controls->alpha = 1.0f; // the panel closed, the view never moved
+    engine.Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Laptop NonInteract", "Laptop Interact"}));
+    EXPECT_TRUE(hand->gameObject()->activeSelf());
+    engine.Frame();
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(ray->interactableObject.get(), nullptr);
 }
 
 TEST_F(InteractionRay, ATargetDestroyedWhileAimedAtLeavesNoActionOnTheHandButton) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+#include "engine/input/Input.hpp"
+
+#include <vector>
+
+namespace engine {
+class Button;
+class CanvasGroup;
+} // namespace engine
+
+namespace game {
+
+/// Keyboard and mouse on a desktop, and what the screen shows for them.
+///
+/// Each frame: E, or the left mouse button going down off the UI, presses the hand button;
+/// Q presses the drop-box button and X the dispose-box button; Esc closes the first open panel
+/// of `panels` with its button of `closeButtons`, or else presses the pause button. A button
+/// is pressed only while the player could tap it (shown, interactable, not under a hidden
+/// group). Nothing acts while a text field has the keyboard.
+/// The touch-only groups (the stick, the drag hints) are shown only once the screen takes
+/// touches; the desktop-only objects (crosshair, key labels) only until then.
+class DesktopControls : public engine::Component {
+public:
+    static constexpr engine::Key UseKey = engine::Key::E;
+    static constexpr engine::Key DropKey = engine::Key::Q;
+    static constexpr engine::Key DisposeKey = engine::Key::X;
+    static constexpr engine::Key BackKey = engine::Key::Escape;
+
+    engine::Ref<engine::Button> hand;
+    engine::Ref<engine::Button> dropBox;
+    engine::Ref<engine::Button> disposeBox;
+    engine::Ref<engine::Button> pause;
+    std::vector<engine::Ref<engine::GameObject>> panels;  ///< closed by Esc, first open one first
+    std::vector<engine::Ref<engine::Button>> closeButtons; ///< each panel's close button, same order
+    std::vector<engine::Ref<engine::CanvasGroup>> touchOnly;
+    std::vector<engine::Ref<engine::GameObject>> desktopOnly;
+
+    FIELDS(hand, dropBox, disposeBox, pause, panels, closeButtons, touchOnly, desktopOnly)
+
+    /// Clicks `button` as a tap would, if a tap could reach it now; false when it could not.
+    static bool Press(engine::Button* button);
+
+    void Update() override;
+
+private:
+    void ShowForDevice();
+    bool Back();
+};
+
+} // namespace game

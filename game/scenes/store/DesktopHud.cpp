@@ -1,0 +1,76 @@
+#include "game/scenes/store/DesktopHud.hpp"
+
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiBuilder.hpp"
+#include "game/frontend/DesktopControls.hpp"
+#include "game/frontend/PanelPlayerLock.hpp"
+#include "game/scenes/StoreHud.hpp"
+
+#include <string>
+
+namespace game::scene {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectSpec;
+namespace ui = engine::UiBuilder;
+
+/// The key's letter in a dark corner badge of `button`.
+GameObject* KeyBadge(engine::Button* button, engine::Key key) {
+    engine::Image* badge = ui::MakePanel("Key", button->transform(), RectSpec::At({0.0f, 1.0f}, {8.0f, -8.0f}, {46.0f, 46.0f}),
+                                         Color(0.1f, 0.1f, 0.12f, 0.85f));
+    badge->raycastTarget = false;
+    ui::MakeText("Letter", badge->transform(), RectSpec::Stretch(), std::string(engine::KeyName(key)), 30)->color =
+        Color(1.0f);
+    return badge->gameObject();
+}
+
+/// A small dot with a dark rim in the middle of the screen, readable on light and dark walls.
+GameObject* Crosshair(engine::Transform* parent) {
+    engine::Image* rim = ui::MakePanel("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}), Color(0.0f, 0.0f, 0.0f, 0.6f));
+    rim->raycastTarget = false;
+    ui::MakePanel("Dot", rim->transform(), RectSpec::Centered({8.0f, 8.0f}), Color(1.0f))->raycastTarget = false;
+    return rim->gameObject();
+}
+
+engine::CanvasGroup* Group(GameObject* object) {
+    auto* group = object->GetComponent<engine::CanvasGroup>();
+    return group ? group : object->AddComponent<engine::CanvasGroup>();
+}
+
+} // namespace
+
+void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player) {
+    auto* keys = GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
+    keys->hand = hud.hand;
+    keys->dropBox = hud.dropBox;
+    keys->disposeBox = hud.disposeBox;
+    keys->pause = hud.pause;
+    // Esc closes the topmost panel first: settings and pause sit over the laptop.
+    const std::pair<GameObject*, engine::Button*> closable[] = {
+        {hud.settingsPanel, hud.settingsClose}, {hud.pausePanel, hud.resume}, {hud.laptopPanel, hud.laptopClose}};
+    for (const auto& [panel, close] : closable) {
+        if (!panel || !close) continue;
+        keys->panels.emplace_back(panel);
+        keys->closeButtons.emplace_back(close);
+        panel->AddComponent<PanelPlayerLock>()->controller = player;
+    }
+
+    // The crosshair fades with the on-screen controls, so a panel hides it too.
+    keys->desktopOnly.emplace_back(Crosshair(hud.controls->transform()));
+    keys->desktopOnly.emplace_back(KeyBadge(hud.hand, DesktopControls::UseKey));
+    keys->desktopOnly.emplace_back(KeyBadge(hud.dropBox, DesktopControls::DropKey));
+    keys->desktopOnly.emplace_back(KeyBadge(hud.disposeBox, DesktopControls::DisposeKey));
+    for (GameObject* touchOnly : {hud.joystick->gameObject(), hud.moveHint, hud.turnHint})
+        if (touchOnly) keys->touchOnly.emplace_back(Group(touchOnly));
+}
+
+} // namespace game::scene
