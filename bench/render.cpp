@@ -24,6 +24,7 @@
 #include <epoxy/gl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -307,6 +308,8 @@ int main(int argc, char** argv) {
     });
 
     Series store;
+    rusage usageBefore{};
+    getrusage(RUSAGE_SELF, &usageBefore);
     measuring = true;
     for (int i = 0; i < options.frames; ++i) {
         const auto t = Clock::now();
@@ -314,6 +317,10 @@ int main(int argc, char** argv) {
         store.ms.push_back(MsSince(t));
     }
     measuring = false;
+    rusage usageAfter{};
+    getrusage(RUSAGE_SELF, &usageAfter);
+    const double faultsPerFrame =
+        static_cast<double>(usageAfter.ru_minflt - usageBefore.ru_minflt) / static_cast<double>(options.frames);
     int moved = 0;
     for (const auto& [ref, from] : customers)
         if (game::Customer* c = ref.get(); c && glm::distance(c->transform()->position(), from) > 0.5f) ++moved;
@@ -328,6 +335,9 @@ int main(int argc, char** argv) {
     std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d out in the store, %d moved "
                 "over 0.5 m while measured)\n",
                 store.Percentile(50), store.Percentile(99), customers.size(), customersOut, moved);
+    std::printf("store / clear-only: median %.1fx, p99 %.1fx; page faults %.1f a frame\n",
+                store.Percentile(50) / std::max(clearOnly.Percentile(50), 1e-6),
+                store.Percentile(99) / std::max(clearOnly.Percentile(99), 1e-6), faultsPerFrame);
     std::printf("draw calls/frame:  median %.0f, max %.0f; triangles median %.0f; cameras %d\n", drawCalls.Percentile(50),
                 drawCalls.Percentile(100), triangles.Percentile(50), cameras);
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);

@@ -74,9 +74,10 @@ uniform vec2 uTexScale;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[16];
-uniform vec3 uPointColor[16];
+#if POINT_COUNT > 0
+uniform vec4 uPointPos[POINT_COUNT];
+uniform vec3 uPointColor[POINT_COUNT];
+#endif
 void main() {
     vec4 base = uColor;
     if (uTextured == 1) base *= texture(uTex, vUv * uTexScale);
@@ -85,14 +86,15 @@ void main() {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < 16; ++i) {
-            if (i >= uPointCount) break;
+#if POINT_COUNT > 0
+        for (int i = 0; i < POINT_COUNT; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;
             float dist = length(d);
             float r = uPointPos[i].w;
             float a = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
             light += uPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
+#endif
         c = base.rgb * light;
         // A soft shoulder instead of a hard clip: bright store lights on a light floor keep
         // some shading instead of turning flat white. Identity below 0.75.
@@ -204,10 +206,11 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     return shader;
 }
 
-bool Link(Program& program, const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+bool Link(Program& program, const std::string& header, const char* vs, const char* fs, std::string& error,
+          const std::string& defines = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + defines + vs, error);
     if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + defines + fs, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -260,7 +263,15 @@ struct Renderer::Impl {
     FontAtlas font;
     std::uint64_t fontVersion = 0;
     GLuint atlasTexture = 0;
-    Program lit, sky, flat;
+    /// The lit program for each number of point lights on a mesh: a fixed-count loop, since a
+    /// loop with a uniform bound costs every fragment all sixteen lights on a software rasteriser.
+    std::array<Program, kMaxPointLights + 1> lit;
+    Program sky, flat;
+    Program* currentLit = nullptr;
+    std::uint64_t litPass = 0; ///< bumped per camera: a lit program's pass uniforms are stale when its mark differs
+    std::array<std::uint64_t, kMaxPointLights + 1> litPassOf{};
+    Matrix4 passViewProj{1.0f};
+    Vector3 passAmbient{0.0f}, passSunDir{0.0f, -1.0f, 0.0f}, passSunColor{0.0f};
     GLuint emptyVao = 0;
     GLuint flatVao = 0, flatVbo = 0;
     std::size_t flatCapacity = 0;
@@ -281,7 +292,8 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &flatVbo);
         glDeleteVertexArrays(1, &flatVao);
         glDeleteVertexArrays(1, &emptyVao);
-        for (Program* p : {&lit, &sky, &flat}) glDeleteProgram(p->id);
+        for (Program* p : {&sky, &flat}) glDeleteProgram(p->id);
+        for (Program& p : lit) glDeleteProgram(p.id);
     }
 
     static void Release(GpuMesh& m) {
@@ -408,17 +420,35 @@ struct Renderer::Impl {
         float distance;
     };
 
-    void SetLights(const Vector3& cameraPos) {
-        const RenderSettings& settings = RenderSettings::Get();
-        const Vector3 ambient = Vector3(settings.ambientLight) * settings.ambientIntensity;
-        glUniform3fv(lit.at("uAmbient"), 1, &ambient[0]);
-        Vector3 sunDir(0.0f, -1.0f, 0.0f), sunColor(0.0f);
-        if (Light* sun = Light::sun()) {
-            sunDir = sun->transform()->forward();
-            sunColor = Vector3(sun->color) * sun->intensity;
+    /// Makes the lit program for `points` point lights current, with this pass's uniforms.
+    Program& UseLit(int points) {
+        Program& p = lit[static_cast<std::size_t>(points)];
+        if (currentLit != &p) {
+            glUseProgram(p.id);
+            currentLit = &p;
         }
-        glUniform3fv(lit.at("uSunDir"), 1, &sunDir[0]);
-        glUniform3fv(lit.at("uSunColor"), 1, &sunColor[0]);
+        if (litPassOf[static_cast<std::size_t>(points)] != litPass) {
+            litPassOf[static_cast<std::size_t>(points)] = litPass;
+            glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, &passViewProj[0][0]);
+            glUniform3fv(p.at("uAmbient"), 1, &passAmbient[0]);
+            glUniform3fv(p.at("uSunDir"), 1, &passSunDir[0]);
+            glUniform3fv(p.at("uSunColor"), 1, &passSunColor[0]);
+        }
+        return p;
+    }
+
+    void SetLights(const Matrix4& viewProj, const Vector3& cameraPos) {
+        const RenderSettings& settings = RenderSettings::Get();
+        ++litPass;
+        currentLit = nullptr;
+        passViewProj = viewProj;
+        passAmbient = Vector3(settings.ambientLight) * settings.ambientIntensity;
+        passSunDir = Vector3(0.0f, -1.0f, 0.0f);
+        passSunColor = Vector3(0.0f);
+        if (Light* sun = Light::sun()) {
+            passSunDir = sun->transform()->forward();
+            passSunColor = Vector3(sun->color) * sun->intensity;
+        }
         std::vector<std::pair<float, Light*>> points;
         for (Light* light : Light::all())
             if (light->type == Light::Type::Point && light->intensity > 0.0f && light->range > 0.0f)
@@ -427,7 +457,6 @@ struct Renderer::Impl {
         framePoints.clear();
         for (const auto& [order, light] : points)
             framePoints.push_back({Vector4(light->transform()->position(), light->range), Vector3(light->color) * light->intensity});
-        boundPointCount = -1;
     }
 
     /// This frame's point lights, nearest to the camera first (position and range, colour).
@@ -436,13 +465,14 @@ struct Renderer::Impl {
         Vector3 color;
     };
     std::vector<PointLight> framePoints;
-    int boundPointCount = -1; ///< lights uploaded for the last lit draw; -1: none yet this pass
+    Vector4 meshPointPos[kMaxPointLights];
+    Vector3 meshPointColor[kMaxPointLights];
 
-    /// Uploads only the point lights whose reach touches the box: fragments of a mesh far from
+    /// Gathers only the point lights whose reach touches the box: fragments of a mesh far from
     /// a lamp then skip it (the per-fragment light loop is most of a frame's cost).
-    void SetPointLightsFor(Vector3 lo, Vector3 hi) {
-        Vector4 pos[kMaxPointLights];
-        Vector3 col[kMaxPointLights];
+    int PointLightsFor(Vector3 lo, Vector3 hi) {
+        Vector4* pos = meshPointPos;
+        Vector3* col = meshPointColor;
         int count = 0;
         for (const PointLight& light : framePoints) {
             if (count == kMaxPointLights) break;
@@ -453,18 +483,23 @@ struct Renderer::Impl {
             col[count] = light.color;
             ++count;
         }
-        if (count == 0 && boundPointCount == 0) return;
-        glUniform1i(lit.at("uPointCount"), count);
-        if (count > 0) {
-            glUniform4fv(lit.at("uPointPos[0]"), count, &pos[0][0]);
-            glUniform3fv(lit.at("uPointColor[0]"), count, &col[0][0]);
-        }
-        boundPointCount = count;
+        return count;
     }
 
     void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f) {
         const Material& m = r.material;
         GpuMesh& g = Upload(r.mesh);
+        const bool shaded = !overrideColor && !m.unlit;
+        int points = 0;
+        if (shaded) {
+            const auto [lo, hi] = r.WorldBounds();
+            points = PointLightsFor(lo, hi);
+        }
+        Program& lit = UseLit(points);
+        if (points > 0) {
+            glUniform4fv(lit.at("uPointPos[0]"), points, &meshPointPos[0][0]);
+            glUniform3fv(lit.at("uPointColor[0]"), points, &meshPointColor[0][0]);
+        }
         const Matrix4& model = r.transform()->localToWorldMatrix();
         const Vector3 shape = r.ShapeScale();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
@@ -483,11 +518,7 @@ struct Renderer::Impl {
         glUniform4fv(lit.at("uColor"), 1, &color[0]);
         const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
         glUniform3fv(lit.at("uEmission"), 1, &emission[0]);
-        glUniform1i(lit.at("uUnlit"), overrideColor || m.unlit ? 1 : 0);
-        if (!overrideColor && !m.unlit) {
-            const auto [lo, hi] = r.WorldBounds();
-            SetPointLightsFor(lo, hi);
-        }
+        glUniform1i(lit.at("uUnlit"), shaded ? 0 : 1);
         const bool textured = !overrideColor && m.mainTexture;
         glUniform1i(lit.at("uTextured"), textured ? 1 : 0);
         if (textured) {
@@ -526,13 +557,17 @@ struct Renderer::Impl {
         }
         glUniform3fv(sky.at("uSunDir"), 1, &sunDir[0]);
         glUniform3fv(sky.at("uSunColor"), 1, &sunColor[0]);
+        // Drawn after the opaque meshes at the far plane, so only the pixels nothing covers are
+        // shaded; both faces, as the view's flip turns the triangle round.
         glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.drawCalls;
         glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
 
     void DrawCamera(Camera& camera) {
@@ -545,13 +580,14 @@ struct Renderer::Impl {
         const std::uint32_t mask = camera.cullingMask;
 
         const RenderSettings& settings = RenderSettings::Get();
+        bool withSky = false;
         glDepthMask(GL_TRUE);
         glStencilMask(0xFF);
         switch (camera.clearFlags) {
         case Camera::ClearFlags::Skybox:
             if (settings.skybox) {
                 glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                DrawSky(camera, proj);
+                withSky = true;
                 break;
             }
             [[fallthrough]];
@@ -584,10 +620,12 @@ struct Renderer::Impl {
         // view's Z flip turns clockwise on screen.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-        SetLights(eye);
+        SetLights(viewProj, eye);
         for (const Item& item : opaque) DrawMesh(*item.renderer);
+        if (withSky) {
+            DrawSky(camera, proj);
+            currentLit = nullptr;
+        }
 
         DrawOutlines(mask, viewProj);
 
@@ -596,10 +634,8 @@ struct Renderer::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        if (!transparent.empty()) {
-            glUseProgram(lit.id);
-            for (const Item& item : transparent) DrawMesh(*item.renderer);
-        }
+        currentLit = nullptr; // outlines and the sky may have used other programs
+        for (const Item& item : transparent) DrawMesh(*item.renderer);
 
         // Particles, trails, world text and world canvases share one batch.
         flatVerts.clear();
@@ -740,6 +776,7 @@ struct Renderer::Impl {
     void EmitImage(const Placement& pl, Image& image, Color color) {
         const Rect r = image.rectTransform()->ScreenRect();
         if (image.sprite) color *= image.sprite->color;
+        if (color.a <= 0.0f) return; // invisible (a look area, say): blending it would still shade every pixel
         const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
         if (fill <= 0.0f) return;
         const Vector2 w = font.WhiteUv();
@@ -796,6 +833,7 @@ struct Renderer::Impl {
             if (!world && (uiBatches.empty() || uiBatches.back().scissor != clip)) uiBatches.push_back({flatVerts.size(), clip});
             Color color = g.color * Tint(g);
             color.a *= state.alpha;
+            if (color.a <= 0.0f) return;
             if (auto* image = dynamic_cast<Image*>(&g)) {
                 EmitImage(pl, *image, color);
             } else if (auto* text = dynamic_cast<Text*>(&g)) {
@@ -870,8 +908,11 @@ FontAtlas& Renderer::font() { return impl_->font; }
 bool Renderer::Initialize(std::string& error) {
     Impl& r = *impl_;
     const std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    if (!Link(r.lit, header, kLitVertex, kLitFragment, error) || !Link(r.sky, header, kSkyVertex, kSkyFragment, error) ||
-        !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
+    for (int points = 0; points <= kMaxPointLights; ++points)
+        if (!Link(r.lit[static_cast<std::size_t>(points)], header, kLitVertex, kLitFragment, error,
+                  "#define POINT_COUNT " + std::to_string(points) + "\n"))
+            return false;
+    if (!Link(r.sky, header, kSkyVertex, kSkyFragment, error) || !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
         return false;
     if (!r.font.Load(FontAtlas::DefaultFontPath(), error)) return false;
     glGenVertexArrays(1, &r.emptyVao);
