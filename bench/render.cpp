@@ -15,6 +15,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/customers/Customer.hpp"
@@ -62,6 +63,7 @@ struct Options {
     int startupRuns = 3;     ///< child launches; the median is reported
     double crowdWaitSec = 180; ///< most game time to wait for all eight customers to be out
     bool startupChild = false;
+    float renderScale = 0.0f; ///< given with --render-scale; 0: the default (automatic)
 };
 
 /// The child of the start-up measurement: starts like the game does, straight into the store,
@@ -185,7 +187,7 @@ std::pair<double, double> ResidentMb() {
 }
 
 int Usage() {
-    std::cerr << "usage: bench_render [--frames N] [--warmup N] [--size W H] [--startup-runs N]\n"
+    std::cerr << "usage: bench_render [--frames N] [--warmup N] [--size W H] [--startup-runs N] [--render-scale S]\n"
                  "Run under an X server, e.g. xvfb-run -s '-screen 0 1280x720x24' bench_render\n";
     return 2;
 }
@@ -210,6 +212,12 @@ int main(int argc, char** argv) {
         else if (arg == "--warmup") { if (!next(options.warmupFrames)) return Usage(); }
         else if (arg == "--startup-runs") { if (!next(options.startupRuns)) return Usage(); }
         else if (arg == "--size") { if (!next(options.width) || !next(options.height)) return Usage(); }
+        else if (arg == "--render-scale") {
+            char* end = nullptr;
+            if (i + 1 >= argc || !((options.renderScale = std::strtof(argv[++i], &end)) >= engine::RenderScale::Min) ||
+                options.renderScale > engine::RenderScale::Max || *end)
+                return Usage();
+        }
         else return Usage();
     }
     // The game's own log lines would drown the figures; they are counted instead.
@@ -255,6 +263,7 @@ int main(int argc, char** argv) {
         std::cerr << "render bench: " << error << "\n";
         return 2;
     }
+    if (options.renderScale > 0.0f) engine::RenderScale::Get().Choose(options.renderScale);
 
     // A frame that only clears the screen and shows it.
     Series clearOnly;
@@ -272,6 +281,7 @@ int main(int argc, char** argv) {
     bool measuring = false, drawing = true;
     Series drawCalls, triangles;
     int cameras = 0;
+    float renderScale = 1.0f;
     engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
     engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
     engine.AddSystem(engine::FramePhase::Render, [&] {
@@ -283,6 +293,7 @@ int main(int argc, char** argv) {
         drawCalls.ms.push_back(renderer.stats().drawCalls);
         triangles.ms.push_back(renderer.stats().triangles);
         cameras = renderer.stats().cameras;
+        renderScale = renderer.stats().renderScale;
     });
     if (!LoadStore(engine)) {
         std::cerr << "render bench: the store scene did not load\n";
@@ -335,6 +346,8 @@ int main(int argc, char** argv) {
     std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d out in the store, %d moved "
                 "over 0.5 m while measured)\n",
                 store.Percentile(50), store.Percentile(99), customers.size(), customersOut, moved);
+    std::printf("render scale:      %.2f (%s)\n", renderScale,
+                options.renderScale > 0.0f ? "given" : "the default: chosen from the frame time");
     std::printf("store / clear-only: median %.1fx, p99 %.1fx; page faults %.1f a frame\n",
                 store.Percentile(50) / std::max(clearOnly.Percentile(50), 1e-6),
                 store.Percentile(99) / std::max(clearOnly.Percentile(99), 1e-6), faultsPerFrame);

@@ -11,6 +11,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/checkout/CashPaymentCheckout.hpp"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Random::InitState(7);
+    // Full size whatever the machine: the pictures must not depend on how fast it draws.
+    engine::RenderScale::Get().Choose(1.0f);
     bool drawing = false;
     std::filesystem::path shot;
     bool shotOk = true;

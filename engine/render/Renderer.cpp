@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -279,6 +281,37 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     long long frames = 0;
     bool ready = false;
+    std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
+
+    // The 3D view's own target while it is drawn below the window's resolution.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+
+    /// Binds a target of `w` x `h` for the 3D view, made or resized as needed; false when the
+    /// driver refuses it (the view is then drawn at full size).
+    bool BindSceneTarget(int w, int h) {
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (w != sceneWidth || h != sceneHeight) {
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            sceneWidth = w;
+            sceneHeight = h;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("The reduced render scale's target could not be made; the 3D view is drawn at full size.");
+                sceneWidth = sceneHeight = -1;
+            }
+        }
+        return sceneWidth == w && sceneHeight == h;
+    }
 
     // Per-frame scene lists.
     std::vector<WorldText*> worldTexts;
@@ -292,6 +325,11 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &flatVbo);
         glDeleteVertexArrays(1, &flatVao);
         glDeleteVertexArrays(1, &emptyVao);
+        if (sceneFbo) {
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteRenderbuffers(1, &sceneColor);
+            glDeleteRenderbuffers(1, &sceneDepth);
+        }
         for (Program* p : {&sky, &flat}) glDeleteProgram(p->id);
         for (Program& p : lit) glDeleteProgram(p.id);
     }
@@ -942,7 +980,20 @@ void Renderer::Render(int width, int height) {
     Impl& r = *impl_;
     r.stats = {};
     if (!r.ready || !Engine::Current()) return;
-    glViewport(0, 0, width, height);
+    RenderScale& scale = RenderScale::Get();
+    const auto start = std::chrono::steady_clock::now();
+    if (r.lastFrameStart) scale.AddFrameTime(std::chrono::duration<double>(start - *r.lastFrameStart).count());
+    r.lastFrameStart = start;
+
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float fraction = scale.current();
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * fraction)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * fraction)));
+    const bool reduced = (sceneW < width || sceneH < height) && r.BindSceneTarget(sceneW, sceneH);
+    if (!reduced) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    r.stats.renderScale = reduced ? fraction : 1.0f;
+    glViewport(0, 0, reduced ? sceneW : width, reduced ? sceneH : height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -953,6 +1004,15 @@ void Renderer::Render(int width, int height) {
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* camera : cameras) r.DrawCamera(*camera);
+    if (reduced) {
+        // The 3D view stretched over the window, then the UI at the window's own resolution.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+    }
     r.DrawScreenUi(width, height);
     if (++r.frames % 300 == 0) r.Prune();
 }

@@ -740,6 +740,7 @@ void WireHud(Store& store) {
     ui->musicBtn = hud.musicToggle;
     ui->soundBtn = hud.soundToggle;
     ui->rotationS = hud.sensitivity;
+    ui->renderScaleS = hud.renderScale;
 
     hud.pause->onClick.AddPersistentListener(hud.pausePanel, show(hud.pausePanel, true));
     hud.pause->onClick.AddPersistentListener(ui, &UIHandler::PauseAd);
