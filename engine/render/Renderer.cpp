@@ -281,6 +281,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     long long frames = 0;
     bool ready = false;
+    int windowHeight = 720;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
 
     // The 3D view's own target while it is drawn below the window's resolution.
@@ -456,6 +457,7 @@ struct Renderer::Impl {
     struct Item {
         MeshRenderer* renderer;
         float distance;
+        bool far = false; ///< small on screen: its far mesh is drawn
     };
 
     /// Makes the lit program for `points` point lights current, with this pass's uniforms.
@@ -524,9 +526,10 @@ struct Renderer::Impl {
         return count;
     }
 
-    void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f) {
+    void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f,
+                  bool far = false) {
         const Material& m = r.material;
-        GpuMesh& g = Upload(r.mesh);
+        GpuMesh& g = Upload(far && r.farMesh ? r.farMesh : r.mesh);
         const bool shaded = !overrideColor && !m.unlit;
         int points = 0;
         if (shaded) {
@@ -637,14 +640,20 @@ struct Renderer::Impl {
         case Camera::ClearFlags::Nothing: break;
         }
 
+        // Pixels of the window's height a unit at unit distance covers, for the far meshes.
+        const float pixelsPerUnit = static_cast<float>(windowHeight) * 0.5f /
+                                    std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
         std::vector<Item> opaque, transparent;
         for (MeshRenderer* r : MeshRenderer::all()) {
             if (!r->mesh || !InMask(mask, r->gameObject()->layer)) continue;
             if (r->material.color.a <= 0.0f && r->material.transparent()) continue;
             const auto [lo, hi] = r->WorldBounds();
             const Vector3 centre = (lo + hi) * 0.5f;
-            if (!frustum.Sees(centre, glm::length(hi - lo) * 0.5f)) continue;
-            (r->material.transparent() ? transparent : opaque).push_back({r, glm::distance(centre, eye)});
+            const float radius = glm::length(hi - lo) * 0.5f;
+            if (!frustum.Sees(centre, radius)) continue;
+            const float distance = glm::distance(centre, eye);
+            const bool far = r->farMesh && radius * pixelsPerUnit < r->farBelowPixels * distance;
+            (r->material.transparent() ? transparent : opaque).push_back({r, distance, far});
         }
         // Opaque near to far (less overdraw), grouped loosely by mesh.
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
@@ -659,7 +668,7 @@ struct Renderer::Impl {
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         SetLights(viewProj, eye);
-        for (const Item& item : opaque) DrawMesh(*item.renderer);
+        for (const Item& item : opaque) DrawMesh(*item.renderer, std::nullopt, 0.0f, item.far);
         if (withSky) {
             DrawSky(camera, proj);
             currentLit = nullptr;
@@ -673,7 +682,7 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         currentLit = nullptr; // outlines and the sky may have used other programs
-        for (const Item& item : transparent) DrawMesh(*item.renderer);
+        for (const Item& item : transparent) DrawMesh(*item.renderer, std::nullopt, 0.0f, item.far);
 
         // Particles, trails, world text and world canvases share one batch.
         flatVerts.clear();
@@ -1003,6 +1012,7 @@ void Renderer::Render(int width, int height) {
     r.CollectSceneLists();
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    r.windowHeight = height;
     for (Camera* camera : cameras) r.DrawCamera(*camera);
     if (reduced) {
         // The 3D view stretched over the window, then the UI at the window's own resolution.

@@ -329,6 +329,7 @@ void BuildCatalogue(Store& store) {
         // Standing on its slot: the template's own offset is kept by every copy on a shelf.
         GameObject* item = MakeSolid(name, holder->transform(), ShapeMesh(entry.shape, entry.size),
                                      Material::Colored(entry.color), {0.0f, extent.y * 0.5f, 0.0f});
+        item->GetComponent<engine::MeshRenderer>()->farMesh = FarShapeMesh(entry.shape, entry.size);
         AddBoxCollider(item, extent);
         auto* trail = item->AddComponent<engine::TrailRenderer>();
         trail->color = Color(entry.color.r, entry.color.g, entry.color.b, 0.5f);

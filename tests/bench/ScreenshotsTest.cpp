@@ -13,11 +13,15 @@ struct Shot {
     bench::ImageTolerance tolerance; ///< exact unless a change is meant to alter its pixels
 };
 
+// Distant products and customers are drawn with simpler meshes: their silhouettes move by a
+// pixel here and there (about 0.25 % of the picture in today's views), the rest stays exact.
+constexpr bench::ImageTolerance kFarMeshes{8, 0.005};
+
 const Shot kShots[] = {
-    {"store-day.png", {}},
-    {"store-evening.png", {}},
-    {"checkout.png", {}},
-    {"payment-cash.png", {}},
+    {"store-day.png", kFarMeshes},
+    {"store-evening.png", kFarMeshes},
+    {"checkout.png", kFarMeshes},
+    {"payment-cash.png", kFarMeshes},
     {"glass-front.png", {}},
 };
 
