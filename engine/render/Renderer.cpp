@@ -69,8 +69,6 @@ in vec2 vUv;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
-uniform int uTextured;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
 uniform vec3 uAmbient;
@@ -82,9 +80,12 @@ uniform vec3 uPointColor[POINT_COUNT];
 #endif
 void main() {
     vec4 base = uColor;
-    if (uTextured == 1) base *= texture(uTex, vUv * uTexScale);
+#if TEXTURED
+    base *= texture(uTex, vUv * uTexScale);
+#endif
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
+#if !UNLIT
+    {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
@@ -103,6 +104,7 @@ void main() {
         vec3 over = max(c - 0.75, 0.0);
         c = min(c, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
     }
+#endif
     fragColor = vec4(c + uEmission, base.a);
 }
 )";
@@ -265,13 +267,37 @@ struct Renderer::Impl {
     FontAtlas font;
     std::uint64_t fontVersion = 0;
     GLuint atlasTexture = 0;
-    /// The lit program for each number of point lights on a mesh: a fixed-count loop, since a
-    /// loop with a uniform bound costs every fragment all sixteen lights on a software rasteriser.
-    std::array<Program, kMaxPointLights + 1> lit;
+    /// The mesh programs, one per number of point lights (a fixed-count loop), textured or not,
+    /// and unlit: a software rasteriser runs both sides of a branch on a uniform and every turn
+    /// of a loop with a uniform bound, so each variant pays only for what it draws. Built on
+    /// first use (see MeshProgram).
+    static constexpr int kMeshPrograms = (kMaxPointLights + 2) * 2;
+    std::array<Program, kMeshPrograms> lit;
+    std::array<bool, kMeshPrograms> litFailed{};
+    std::string glslHeader;
     Program sky, flat;
     Program* currentLit = nullptr;
     std::uint64_t litPass = 0; ///< bumped per camera: a lit program's pass uniforms are stale when its mark differs
-    std::array<std::uint64_t, kMaxPointLights + 1> litPassOf{};
+    std::array<std::uint64_t, kMeshPrograms> litPassOf{};
+
+    static int MeshProgramIndex(int points, bool textured, bool unlit) {
+        return (unlit ? kMaxPointLights + 1 : points) * 2 + (textured ? 1 : 0);
+    }
+    /// Links the variant at `index` if it is not yet; false (reported once) when it cannot.
+    bool MeshProgram(int index, std::string& error) {
+        Program& p = lit[static_cast<std::size_t>(index)];
+        if (p.id) return true;
+        if (litFailed[static_cast<std::size_t>(index)]) return false;
+        const bool unlit = index / 2 == kMaxPointLights + 1;
+        const int points = unlit ? 0 : index / 2;
+        const std::string defines = "#define POINT_COUNT " + std::to_string(points) + "\n#define TEXTURED " +
+                                    std::to_string(index % 2) + "\n#define UNLIT " + (unlit ? "1" : "0") + "\n";
+        if (Link(p, glslHeader, kLitVertex, kLitFragment, error, defines)) return true;
+        if (p.id) glDeleteProgram(p.id);
+        p.id = 0;
+        litFailed[static_cast<std::size_t>(index)] = true;
+        return false;
+    }
     Matrix4 passViewProj{1.0f};
     Vector3 passAmbient{0.0f}, passSunDir{0.0f, -1.0f, 0.0f}, passSunColor{0.0f};
     GLuint emptyVao = 0;
@@ -460,21 +486,27 @@ struct Renderer::Impl {
         bool far = false; ///< small on screen: its far mesh is drawn
     };
 
-    /// Makes the lit program for `points` point lights current, with this pass's uniforms.
-    Program& UseLit(int points) {
-        Program& p = lit[static_cast<std::size_t>(points)];
+    /// Makes the mesh program at `index` current, with this pass's uniforms; null when it
+    /// cannot be built.
+    Program* UseLit(int index) {
+        std::string error;
+        if (!MeshProgram(index, error)) {
+            if (!error.empty()) Log::Error("A mesh shader could not be built; meshes needing it are not drawn: " + error);
+            return nullptr;
+        }
+        Program& p = lit[static_cast<std::size_t>(index)];
         if (currentLit != &p) {
             glUseProgram(p.id);
             currentLit = &p;
         }
-        if (litPassOf[static_cast<std::size_t>(points)] != litPass) {
-            litPassOf[static_cast<std::size_t>(points)] = litPass;
+        if (litPassOf[static_cast<std::size_t>(index)] != litPass) {
+            litPassOf[static_cast<std::size_t>(index)] = litPass;
             glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, &passViewProj[0][0]);
             glUniform3fv(p.at("uAmbient"), 1, &passAmbient[0]);
             glUniform3fv(p.at("uSunDir"), 1, &passSunDir[0]);
             glUniform3fv(p.at("uSunColor"), 1, &passSunColor[0]);
         }
-        return p;
+        return &p;
     }
 
     void SetLights(const Matrix4& viewProj, const Vector3& cameraPos) {
@@ -536,7 +568,10 @@ struct Renderer::Impl {
             const auto [lo, hi] = r.WorldBounds();
             points = PointLightsFor(lo, hi);
         }
-        Program& lit = UseLit(points);
+        const bool textured = !overrideColor && m.mainTexture;
+        Program* program = UseLit(MeshProgramIndex(points, textured, !shaded));
+        if (!program) return;
+        Program& lit = *program;
         if (points > 0) {
             glUniform4fv(lit.at("uPointPos[0]"), points, &meshPointPos[0][0]);
             glUniform3fv(lit.at("uPointColor[0]"), points, &meshPointColor[0][0]);
@@ -559,9 +594,6 @@ struct Renderer::Impl {
         glUniform4fv(lit.at("uColor"), 1, &color[0]);
         const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
         glUniform3fv(lit.at("uEmission"), 1, &emission[0]);
-        glUniform1i(lit.at("uUnlit"), shaded ? 0 : 1);
-        const bool textured = !overrideColor && m.mainTexture;
-        glUniform1i(lit.at("uTextured"), textured ? 1 : 0);
         if (textured) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
@@ -955,10 +987,9 @@ FontAtlas& Renderer::font() { return impl_->font; }
 bool Renderer::Initialize(std::string& error) {
     Impl& r = *impl_;
     const std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    for (int points = 0; points <= kMaxPointLights; ++points)
-        if (!Link(r.lit[static_cast<std::size_t>(points)], header, kLitVertex, kLitFragment, error,
-                  "#define POINT_COUNT " + std::to_string(points) + "\n"))
-            return false;
+    r.glslHeader = header;
+    // One variant now, so a shader that cannot build at all fails here; the rest on first use.
+    if (!r.MeshProgram(Impl::MeshProgramIndex(0, false, false), error)) return false;
     if (!Link(r.sky, header, kSkyVertex, kSkyFragment, error) || !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
         return false;
     if (!r.font.Load(FontAtlas::DefaultFontPath(), error)) return false;
