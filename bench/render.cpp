@@ -332,6 +332,11 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usageAfter);
     const double faultsPerFrame =
         static_cast<double>(usageAfter.ru_minflt - usageBefore.ru_minflt) / static_cast<double>(options.frames);
+    auto cpuMs = [](const rusage& u) {
+        return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+    };
+    const double cpuPerFrame = (cpuMs(usageAfter) - cpuMs(usageBefore)) / static_cast<double>(options.frames);
     int moved = 0;
     for (const auto& [ref, from] : customers)
         if (game::Customer* c = ref.get(); c && glm::distance(c->transform()->position(), from) > 0.5f) ++moved;
@@ -351,6 +356,8 @@ int main(int argc, char** argv) {
     std::printf("store / clear-only: median %.1fx, p99 %.1fx; page faults %.1f a frame\n",
                 store.Percentile(50) / std::max(clearOnly.Percentile(50), 1e-6),
                 store.Percentile(99) / std::max(clearOnly.Percentile(99), 1e-6), faultsPerFrame);
+    // CPU time of all threads (the software rasteriser's too): less sensitive to other load.
+    std::printf("CPU time:          %.2f ms a store frame, all threads\n", cpuPerFrame);
     std::printf("draw calls/frame:  median %.0f, max %.0f; triangles median %.0f; cameras %d\n", drawCalls.Percentile(50),
                 drawCalls.Percentile(100), triangles.Percentile(50), cameras);
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);
