@@ -313,10 +313,12 @@ struct Renderer::Impl {
     // The 3D view's own target while it is drawn below the window's resolution.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
+    bool sceneTargetRefused = false; ///< the driver would not make one: full size from then on
 
     /// Binds a target of `w` x `h` for the 3D view, made or resized as needed; false when the
     /// driver refuses it (the view is then drawn at full size).
     bool BindSceneTarget(int w, int h) {
+        if (sceneTargetRefused) return false;
         if (!sceneFbo) {
             glGenFramebuffers(1, &sceneFbo);
             glGenRenderbuffers(1, &sceneColor);
@@ -334,7 +336,8 @@ struct Renderer::Impl {
             sceneHeight = h;
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 Log::Error("The reduced render scale's target could not be made; the 3D view is drawn at full size.");
-                sceneWidth = sceneHeight = -1;
+                sceneTargetRefused = true;
+                return false;
             }
         }
         return sceneWidth == w && sceneHeight == h;
