@@ -1,8 +1,8 @@
 #pragma once
 
-// Reading back the screenshot driver's PNGs and comparing two pictures pixel by pixel, for the
-// screenshot comparisons in CTest. Reads 8-bit RGB and RGBA PNGs without interlacing (what the
-// driver writes, and what most tools write), any row filters.
+// The screenshot driver's PNG chunks, reading its PNGs back and comparing two pictures pixel by
+// pixel, for the screenshot comparisons in CTest. Reads 8-bit RGB and RGBA PNGs without
+// interlacing (what the driver writes, and what most tools write), any row filters.
 
 #include <zlib.h>
 
@@ -22,6 +22,20 @@ struct RgbImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb; ///< rows top to bottom, three bytes a pixel
 };
+
+/// Appends `v` big-endian, as PNG stores its numbers.
+inline void PutPngU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+/// Appends one PNG chunk: length, type, data and CRC.
+inline void PutPngChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    PutPngU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutPngU32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
 
 namespace detail {
 inline std::uint32_t BigEndian32(const std::uint8_t* p) {

@@ -4,6 +4,7 @@
 // lighting the day cycle will give at dusk, set here by hand), the checkout view, a cash
 // payment panel and the glass front with the sky behind it.
 
+#include "bench/ImageCompare.hpp"
 #include "bench/RenderBench.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/core/GameObject.hpp"
@@ -29,18 +30,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void PutU32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void Chunk(Bytes& out, const char* type, const Bytes& data) {
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
 
 /// The back buffer as an 8-bit RGB PNG, each row "Sub"-filtered (flat colours pack tightly).
 bool WritePng(const std::filesystem::path& path, int width, int height, std::string& error) {
@@ -68,12 +57,12 @@ bool WritePng(const std::filesystem::path& path, int width, int height, std::str
     packed.resize(packedSize);
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    PutU32(header, static_cast<std::uint32_t>(width));
-    PutU32(header, static_cast<std::uint32_t>(height));
+    bench::PutPngU32(header, static_cast<std::uint32_t>(width));
+    bench::PutPngU32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
-    Chunk(png, "IHDR", header);
-    Chunk(png, "IDAT", packed);
-    Chunk(png, "IEND", {});
+    bench::PutPngChunk(png, "IHDR", header);
+    bench::PutPngChunk(png, "IDAT", packed);
+    bench::PutPngChunk(png, "IEND", {});
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!file) {

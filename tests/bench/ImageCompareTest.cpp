@@ -9,35 +9,23 @@ namespace {
 using bench::RgbImage;
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void Chunk(Bytes& out, const char* type, const Bytes& data) {
-    Put32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    Put32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
 /// A PNG whose rows are already filtered: each row of `rows` starts with its filter byte.
 Bytes Png(int w, int h, int colourType, const Bytes& rows) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    Put32(header, static_cast<std::uint32_t>(w));
-    Put32(header, static_cast<std::uint32_t>(h));
+    bench::PutPngU32(header, static_cast<std::uint32_t>(w));
+    bench::PutPngU32(header, static_cast<std::uint32_t>(h));
     header.insert(header.end(), {8, static_cast<std::uint8_t>(colourType), 0, 0, 0});
-    Chunk(png, "IHDR", header);
+    bench::PutPngChunk(png, "IHDR", header);
     uLongf size = compressBound(static_cast<uLong>(rows.size()));
     Bytes packed(size);
     compress(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()));
     packed.resize(size);
     // Split over two IDAT chunks: readers must join them.
     const std::size_t half = packed.size() / 2;
-    Chunk(png, "IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(half)));
-    Chunk(png, "IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(half), packed.end()));
-    Chunk(png, "IEND", {});
+    bench::PutPngChunk(png, "IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(half)));
+    bench::PutPngChunk(png, "IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(half), packed.end()));
+    bench::PutPngChunk(png, "IEND", {});
     return png;
 }
 
