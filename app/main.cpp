@@ -1,5 +1,6 @@
 #include "app/App.hpp"
 #include "app/CommandLine.hpp"
+#include "engine/platform/FrameAllocator.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         std::cerr << "supermarket: " << parsed.error << "\n";
         return 2;
     }
+    engine::KeepFreedMemoryForFrames();
     InstallStopHandler(SIGINT);
     InstallStopHandler(SIGTERM);
     return app::Run(parsed.options, std::cout, std::cerr);

@@ -2,6 +2,8 @@
 
 // The back buffer as a PNG file, for the screenshot drivers.
 
+#include "bench/ImageCompare.hpp"
+
 #include <epoxy/gl.h>
 #include <zlib.h>
 
@@ -15,19 +17,6 @@ namespace bench {
 
 namespace png {
 using Bytes = std::vector<std::uint8_t>;
-
-inline void PutU32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-inline void Chunk(Bytes& out, const char* type, const Bytes& data) {
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
 } // namespace png
 
 /// The back buffer as an 8-bit RGB PNG, each row "Sub"-filtered (flat colours pack tightly).
@@ -56,12 +45,12 @@ inline bool WritePng(const std::filesystem::path& path, int width, int height, s
     packed.resize(packedSize);
     png::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png::Bytes header;
-    png::PutU32(header, static_cast<std::uint32_t>(width));
-    png::PutU32(header, static_cast<std::uint32_t>(height));
+    PutPngU32(header, static_cast<std::uint32_t>(width));
+    PutPngU32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
-    png::Chunk(png, "IHDR", header);
-    png::Chunk(png, "IDAT", packed);
-    png::Chunk(png, "IEND", {});
+    PutPngChunk(png, "IHDR", header);
+    PutPngChunk(png, "IDAT", packed);
+    PutPngChunk(png, "IEND", {});
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!file) {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/DataFolder.hpp"
+#include "engine/platform/FrameAllocator.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
@@ -82,6 +83,7 @@ struct GameSetup {
     std::unique_ptr<engine::KeyValueStore> store;
 
     bool Prepare(std::string& error) {
+        engine::KeepFreedMemoryForFrames(); // as the game's main does
         folder = std::filesystem::temp_directory_path() / ("supermarket-render-bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         const engine::DataFolderResult prepared = engine::DataFolder::Prepare(folder);

@@ -15,6 +15,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/Settings.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/customers/Customer.hpp"
@@ -24,6 +25,7 @@
 #include <epoxy/gl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +63,7 @@ struct Options {
     int startupRuns = 3;     ///< child launches; the median is reported
     double crowdWaitSec = 180; ///< most game time to wait for all eight customers to be out
     bool startupChild = false;
+    float renderScale = 0.0f; ///< given with --render-scale; 0: the default (automatic)
 };
 
 /// The child of the start-up measurement: starts like the game does, straight into the store,
@@ -184,7 +187,7 @@ std::pair<double, double> ResidentMb() {
 }
 
 int Usage() {
-    std::cerr << "usage: bench_render [--frames N] [--warmup N] [--size W H] [--startup-runs N]\n"
+    std::cerr << "usage: bench_render [--frames N] [--warmup N] [--size W H] [--startup-runs N] [--render-scale S]\n"
                  "Run under an X server, e.g. xvfb-run -s '-screen 0 1280x720x24' bench_render\n";
     return 2;
 }
@@ -209,6 +212,12 @@ int main(int argc, char** argv) {
         else if (arg == "--warmup") { if (!next(options.warmupFrames)) return Usage(); }
         else if (arg == "--startup-runs") { if (!next(options.startupRuns)) return Usage(); }
         else if (arg == "--size") { if (!next(options.width) || !next(options.height)) return Usage(); }
+        else if (arg == "--render-scale") {
+            char* end = nullptr;
+            if (i + 1 >= argc || !((options.renderScale = std::strtof(argv[++i], &end)) >= engine::RenderScale::Min) ||
+                options.renderScale > engine::RenderScale::Max || *end)
+                return Usage();
+        }
         else return Usage();
     }
     // The game's own log lines would drown the figures; they are counted instead.
@@ -254,6 +263,7 @@ int main(int argc, char** argv) {
         std::cerr << "render bench: " << error << "\n";
         return 2;
     }
+    if (options.renderScale > 0.0f) engine::RenderScale::Get().Choose(options.renderScale);
 
     // A frame that only clears the screen and shows it.
     Series clearOnly;
@@ -271,6 +281,7 @@ int main(int argc, char** argv) {
     bool measuring = false, drawing = true;
     Series drawCalls, triangles;
     int cameras = 0;
+    float renderScale = 1.0f;
     engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
     engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
     engine.AddSystem(engine::FramePhase::Render, [&] {
@@ -282,6 +293,7 @@ int main(int argc, char** argv) {
         drawCalls.ms.push_back(renderer.stats().drawCalls);
         triangles.ms.push_back(renderer.stats().triangles);
         cameras = renderer.stats().cameras;
+        renderScale = renderer.stats().renderScale;
     });
     if (!LoadStore(engine)) {
         std::cerr << "render bench: the store scene did not load\n";
@@ -307,6 +319,8 @@ int main(int argc, char** argv) {
     });
 
     Series store;
+    rusage usageBefore{};
+    getrusage(RUSAGE_SELF, &usageBefore);
     measuring = true;
     for (int i = 0; i < options.frames; ++i) {
         const auto t = Clock::now();
@@ -314,6 +328,15 @@ int main(int argc, char** argv) {
         store.ms.push_back(MsSince(t));
     }
     measuring = false;
+    rusage usageAfter{};
+    getrusage(RUSAGE_SELF, &usageAfter);
+    const double faultsPerFrame =
+        static_cast<double>(usageAfter.ru_minflt - usageBefore.ru_minflt) / static_cast<double>(options.frames);
+    auto cpuMs = [](const rusage& u) {
+        return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+    };
+    const double cpuPerFrame = (cpuMs(usageAfter) - cpuMs(usageBefore)) / static_cast<double>(options.frames);
     int moved = 0;
     for (const auto& [ref, from] : customers)
         if (game::Customer* c = ref.get(); c && glm::distance(c->transform()->position(), from) > 0.5f) ++moved;
@@ -328,6 +351,13 @@ int main(int argc, char** argv) {
     std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d out in the store, %d moved "
                 "over 0.5 m while measured)\n",
                 store.Percentile(50), store.Percentile(99), customers.size(), customersOut, moved);
+    std::printf("render scale:      %.2f (%s)\n", renderScale,
+                options.renderScale > 0.0f ? "given" : "the default: chosen from the frame time");
+    std::printf("store / clear-only: median %.1fx, p99 %.1fx; page faults %.1f a frame\n",
+                store.Percentile(50) / std::max(clearOnly.Percentile(50), 1e-6),
+                store.Percentile(99) / std::max(clearOnly.Percentile(99), 1e-6), faultsPerFrame);
+    // CPU time of all threads (the software rasteriser's too): less sensitive to other load.
+    std::printf("CPU time:          %.2f ms a store frame, all threads\n", cpuPerFrame);
     std::printf("draw calls/frame:  median %.0f, max %.0f; triangles median %.0f; cameras %d\n", drawCalls.Percentile(50),
                 drawCalls.Percentile(100), triangles.Percentile(50), cameras);
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);

@@ -1,15 +1,18 @@
 // Not a benchmark: the driver that makes the README's screenshots under docs/ (see
 // bench/README.md). It loads the store in a 1280x720 window on the stepped clock with a fixed
 // seed, lets the customers come in, and writes the store by day, the store by evening (the
-// lighting the day cycle will give at dusk, set here by hand), the checkout view and a cash
-// payment panel.
+// lighting the day cycle will give at dusk, set here by hand), the checkout view, a cash
+// payment panel and the glass front with the sky behind it.
 
 #include "bench/PngWriter.hpp"
 #include "bench/RenderBench.hpp"
+#include "engine/core/Camera.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/input/FirstPersonController.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/checkout/CashPaymentCheckout.hpp"
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Random::InitState(7);
+    // Full size whatever the machine: the pictures must not depend on how fast it draws.
+    engine::RenderScale::Get().Choose(1.0f);
     bool drawing = false;
     std::filesystem::path shot;
     bool shotOk = true;
@@ -137,9 +142,23 @@ int main(int argc, char** argv) {
         cash->SetUI(20.0f, 13.45f);
         run(0.5);
         if (!take("payment-cash.png")) return 2;
+        cash->gameObject()->SetActive(false);
     } else {
         std::cerr << "screenshots: the checkout has no cash panel\n";
         return 2;
     }
+
+    // The glass front from inside, looking out and a little up, so the sky shows through it.
+    checkout->CanPlaceAtCheckout(false);
+    engine::FirstPersonController* player = FindInScenes<engine::FirstPersonController>(engine);
+    if (!player || !player->camera()) {
+        std::cerr << "screenshots: the store has no player\n";
+        return 2;
+    }
+    player->transform()->SetPosition({1.5f, 0.0f, 5.0f});
+    player->transform()->SetLocalRotation(engine::math::Euler({0.0f, 180.0f, 0.0f}));
+    player->camera()->transform()->SetLocalRotation(engine::math::Euler({-3.0f, 0.0f, 0.0f}));
+    run(0.5);
+    if (!take("glass-front.png")) return 2;
     return 0;
 }

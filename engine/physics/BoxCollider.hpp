@@ -12,6 +12,7 @@ public:
     FIELDS(isTrigger, center, size)
 
     detail::WorldShape worldShape() const override;
+    detail::ShapeFields shapeFields() const override;
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@ public:
     FIELDS(isTrigger, center, radius, height, direction)
 
     detail::WorldShape worldShape() const override;
+    detail::ShapeFields shapeFields() const override;
 };
 
 } // namespace engine

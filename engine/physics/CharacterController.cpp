@@ -135,6 +135,8 @@ detail::WorldShape CharacterController::worldShape() const {
     return s;
 }
 
+detail::ShapeFields CharacterController::shapeFields() const { return {center.x, center.y, center.z, radius, height}; }
+
 CollisionFlags CharacterController::Move(Vector3 motion) {
     if (!world_) {
         Log::Warning("CharacterController.Move on '" + name() + "' ignored: the controller is disabled or its object inactive.");

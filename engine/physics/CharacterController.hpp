@@ -41,6 +41,7 @@ public:
     Vector3 velocity() const { return velocity_; }
 
     detail::WorldShape worldShape() const override;
+    detail::ShapeFields shapeFields() const override;
 
 private:
     friend class PhysicsWorld;

@@ -98,6 +98,14 @@ detail::WorldShape BoxCollider::worldShape() const {
     return s;
 }
 
+detail::ShapeFields BoxCollider::shapeFields() const { return {center.x, center.y, center.z, size.x, size.y, size.z}; }
+
+detail::ShapeFields SphereCollider::shapeFields() const { return {center.x, center.y, center.z, radius}; }
+
+detail::ShapeFields CapsuleCollider::shapeFields() const {
+    return {center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
+}
+
 detail::WorldShape SphereCollider::worldShape() const {
     const Vector3 scale = AbsScale(transform());
     detail::WorldShape s = Placed(transform(), center);

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/physics/Bounds.hpp"
 
+#include <array>
+
 namespace engine {
 
 class PhysicsWorld;
@@ -25,6 +27,10 @@ struct WorldShape {
     /// True when `point` lies strictly inside the shape.
     bool ContainsPoint(const Vector3& point) const;
 };
+
+/// A collider's own shape fields (centre, size, radius ...), packed for a cheap "did any of
+/// them change" test: the world rebuilds a shape that neither moved nor changed them from nothing.
+using ShapeFields = std::array<float, 8>;
 } // namespace detail
 
 /// Base of the shapes that take part in physics: ray casts, overlaps, triggers
@@ -45,6 +51,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     /// The shape in world space now.
     virtual detail::WorldShape worldShape() const = 0;
+    /// The fields worldShape() reads besides the transform.
+    virtual detail::ShapeFields shapeFields() const = 0;
 
     void OnEnable() override;
     void OnDisable() override;

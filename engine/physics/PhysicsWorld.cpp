@@ -281,7 +281,14 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& c, bool structure, bool fie
     Transform* t = c.collider->transform();
     const std::uint64_t stamp = t->WorldStamp();
     const bool moved = c.fresh || stamp != c.stamp;
-    if (!moved && !structure && !fieldsCheck && !c.needsPlace) return;
+    if (!moved && !structure && !c.needsPlace) {
+        // Unmoved: only an edit of its own fields can change anything, and comparing them is
+        // far cheaper than rebuilding the world shape.
+        if (!fieldsCheck) return;
+        if (c.collider->isTrigger == c.trigger && c.collider->shapeFields() == c.fields) return;
+    }
+    c.fields = c.collider->shapeFields();
+    c.trigger = c.collider->isTrigger;
 
     const ColliderKind kind = KindOf(c.collider);
     if (moved || structure || c.needsPlace) {

@@ -12,6 +12,7 @@ public:
     FIELDS(isTrigger, center, radius)
 
     detail::WorldShape worldShape() const override;
+    detail::ShapeFields shapeFields() const override;
 };
 
 } // namespace engine

@@ -35,6 +35,8 @@ struct ColliderProxy {
     std::unique_ptr<btCollisionObject> object; ///< standalone object, null while part of a body
     bool inWorld = false;
     std::uint64_t stamp = ~0ull;  ///< transform stamp last seen
+    ShapeFields fields{};         ///< the collider's shape fields last seen
+    bool trigger = false;         ///< its isTrigger last seen
     bool fresh = true;            ///< never synced yet
     bool needsPlace = true;       ///< the standalone object or body membership must be redone
     BodyProxy* attachedBody = nullptr; ///< the registered body it rides on (nearest above)

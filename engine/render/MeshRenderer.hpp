@@ -15,7 +15,11 @@ class MeshRenderer : public Component {
 public:
     std::shared_ptr<const Mesh> mesh;
     Material material;
-    FIELDS(mesh, material)
+    /// A simpler mesh of the same shape drawn instead while the object looks small on screen
+    /// (its bounding sphere's radius under `farBelowPixels` of the window's height); null: none.
+    std::shared_ptr<const Mesh> farMesh;
+    float farBelowPixels = 10.0f;
+    FIELDS(mesh, material, farMesh, farBelowPixels)
 
     /// Sets mesh and material in one call (scene builders).
     MeshRenderer* Set(std::shared_ptr<const Mesh> m, const Material& mat) {
@@ -40,7 +44,7 @@ public:
 class SkinnedMeshRenderer : public MeshRenderer {
 public:
     std::vector<Vector3> blendShapeScales; ///< one per shape
-    FIELDS(mesh, material, blendShapeScales, weights_)
+    FIELDS(mesh, material, farMesh, farBelowPixels, blendShapeScales, weights_)
 
     int blendShapeCount() const { return static_cast<int>(blendShapeScales.size()); }
     /// 0 for an unknown shape.

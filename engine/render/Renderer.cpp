@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -67,38 +69,42 @@ in vec2 vUv;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
-uniform int uTextured;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[16];
-uniform vec3 uPointColor[16];
+#if POINT_COUNT > 0
+uniform vec4 uPointPos[POINT_COUNT];
+uniform vec3 uPointColor[POINT_COUNT];
+#endif
 void main() {
     vec4 base = uColor;
-    if (uTextured == 1) base *= texture(uTex, vUv * uTexScale);
+#if TEXTURED
+    base *= texture(uTex, vUv * uTexScale);
+#endif
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
+#if !UNLIT
+    {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < 16; ++i) {
-            if (i >= uPointCount) break;
+#if POINT_COUNT > 0
+        for (int i = 0; i < POINT_COUNT; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;
             float dist = length(d);
             float r = uPointPos[i].w;
             float a = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
             light += uPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
+#endif
         c = base.rgb * light;
         // A soft shoulder instead of a hard clip: bright store lights on a light floor keep
         // some shading instead of turning flat white. Identity below 0.75.
         vec3 over = max(c - 0.75, 0.0);
         c = min(c, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
     }
+#endif
     fragColor = vec4(c + uEmission, base.a);
 }
 )";
@@ -204,10 +210,11 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     return shader;
 }
 
-bool Link(Program& program, const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+bool Link(Program& program, const std::string& header, const char* vs, const char* fs, std::string& error,
+          const std::string& defines = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + defines + vs, error);
     if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + defines + fs, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -260,7 +267,39 @@ struct Renderer::Impl {
     FontAtlas font;
     std::uint64_t fontVersion = 0;
     GLuint atlasTexture = 0;
-    Program lit, sky, flat;
+    /// The mesh programs, one per number of point lights (a fixed-count loop), textured or not,
+    /// and unlit: a software rasteriser runs both sides of a branch on a uniform and every turn
+    /// of a loop with a uniform bound, so each variant pays only for what it draws. Built on
+    /// first use (see MeshProgram).
+    static constexpr int kMeshPrograms = (kMaxPointLights + 2) * 2;
+    std::array<Program, kMeshPrograms> lit;
+    std::array<bool, kMeshPrograms> litFailed{};
+    std::string glslHeader;
+    Program sky, flat;
+    Program* currentLit = nullptr;
+    std::uint64_t litPass = 0; ///< bumped per camera: a lit program's pass uniforms are stale when its mark differs
+    std::array<std::uint64_t, kMeshPrograms> litPassOf{};
+
+    static int MeshProgramIndex(int points, bool textured, bool unlit) {
+        return (unlit ? kMaxPointLights + 1 : points) * 2 + (textured ? 1 : 0);
+    }
+    /// Links the variant at `index` if it is not yet; false (reported once) when it cannot.
+    bool MeshProgram(int index, std::string& error) {
+        Program& p = lit[static_cast<std::size_t>(index)];
+        if (p.id) return true;
+        if (litFailed[static_cast<std::size_t>(index)]) return false;
+        const bool unlit = index / 2 == kMaxPointLights + 1;
+        const int points = unlit ? 0 : index / 2;
+        const std::string defines = "#define POINT_COUNT " + std::to_string(points) + "\n#define TEXTURED " +
+                                    std::to_string(index % 2) + "\n#define UNLIT " + (unlit ? "1" : "0") + "\n";
+        if (Link(p, glslHeader, kLitVertex, kLitFragment, error, defines)) return true;
+        if (p.id) glDeleteProgram(p.id);
+        p.id = 0;
+        litFailed[static_cast<std::size_t>(index)] = true;
+        return false;
+    }
+    Matrix4 passViewProj{1.0f};
+    Vector3 passAmbient{0.0f}, passSunDir{0.0f, -1.0f, 0.0f}, passSunColor{0.0f};
     GLuint emptyVao = 0;
     GLuint flatVao = 0, flatVbo = 0;
     std::size_t flatCapacity = 0;
@@ -268,6 +307,41 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     long long frames = 0;
     bool ready = false;
+    int windowHeight = 720;
+    std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
+
+    // The 3D view's own target while it is drawn below the window's resolution.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool sceneTargetRefused = false; ///< the driver would not make one: full size from then on
+
+    /// Binds a target of `w` x `h` for the 3D view, made or resized as needed; false when the
+    /// driver refuses it (the view is then drawn at full size).
+    bool BindSceneTarget(int w, int h) {
+        if (sceneTargetRefused) return false;
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (w != sceneWidth || h != sceneHeight) {
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            sceneWidth = w;
+            sceneHeight = h;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("The reduced render scale's target could not be made; the 3D view is drawn at full size.");
+                sceneTargetRefused = true;
+                return false;
+            }
+        }
+        return sceneWidth == w && sceneHeight == h;
+    }
 
     // Per-frame scene lists.
     std::vector<WorldText*> worldTexts;
@@ -281,7 +355,13 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &flatVbo);
         glDeleteVertexArrays(1, &flatVao);
         glDeleteVertexArrays(1, &emptyVao);
-        for (Program* p : {&lit, &sky, &flat}) glDeleteProgram(p->id);
+        if (sceneFbo) {
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteRenderbuffers(1, &sceneColor);
+            glDeleteRenderbuffers(1, &sceneDepth);
+        }
+        for (Program* p : {&sky, &flat}) glDeleteProgram(p->id);
+        for (Program& p : lit) glDeleteProgram(p.id);
     }
 
     static void Release(GpuMesh& m) {
@@ -406,19 +486,44 @@ struct Renderer::Impl {
     struct Item {
         MeshRenderer* renderer;
         float distance;
+        bool far = false; ///< small on screen: its far mesh is drawn
     };
 
-    void SetLights(const Vector3& cameraPos) {
-        const RenderSettings& settings = RenderSettings::Get();
-        const Vector3 ambient = Vector3(settings.ambientLight) * settings.ambientIntensity;
-        glUniform3fv(lit.at("uAmbient"), 1, &ambient[0]);
-        Vector3 sunDir(0.0f, -1.0f, 0.0f), sunColor(0.0f);
-        if (Light* sun = Light::sun()) {
-            sunDir = sun->transform()->forward();
-            sunColor = Vector3(sun->color) * sun->intensity;
+    /// Makes the mesh program at `index` current, with this pass's uniforms; null when it
+    /// cannot be built.
+    Program* UseLit(int index) {
+        std::string error;
+        if (!MeshProgram(index, error)) {
+            if (!error.empty()) Log::Error("A mesh shader could not be built; meshes needing it are not drawn: " + error);
+            return nullptr;
         }
-        glUniform3fv(lit.at("uSunDir"), 1, &sunDir[0]);
-        glUniform3fv(lit.at("uSunColor"), 1, &sunColor[0]);
+        Program& p = lit[static_cast<std::size_t>(index)];
+        if (currentLit != &p) {
+            glUseProgram(p.id);
+            currentLit = &p;
+        }
+        if (litPassOf[static_cast<std::size_t>(index)] != litPass) {
+            litPassOf[static_cast<std::size_t>(index)] = litPass;
+            glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, &passViewProj[0][0]);
+            glUniform3fv(p.at("uAmbient"), 1, &passAmbient[0]);
+            glUniform3fv(p.at("uSunDir"), 1, &passSunDir[0]);
+            glUniform3fv(p.at("uSunColor"), 1, &passSunColor[0]);
+        }
+        return &p;
+    }
+
+    void SetLights(const Matrix4& viewProj, const Vector3& cameraPos) {
+        const RenderSettings& settings = RenderSettings::Get();
+        ++litPass;
+        currentLit = nullptr;
+        passViewProj = viewProj;
+        passAmbient = Vector3(settings.ambientLight) * settings.ambientIntensity;
+        passSunDir = Vector3(0.0f, -1.0f, 0.0f);
+        passSunColor = Vector3(0.0f);
+        if (Light* sun = Light::sun()) {
+            passSunDir = sun->transform()->forward();
+            passSunColor = Vector3(sun->color) * sun->intensity;
+        }
         std::vector<std::pair<float, Light*>> points;
         for (Light* light : Light::all())
             if (light->type == Light::Type::Point && light->intensity > 0.0f && light->range > 0.0f)
@@ -427,7 +532,6 @@ struct Renderer::Impl {
         framePoints.clear();
         for (const auto& [order, light] : points)
             framePoints.push_back({Vector4(light->transform()->position(), light->range), Vector3(light->color) * light->intensity});
-        boundPointCount = -1;
     }
 
     /// This frame's point lights, nearest to the camera first (position and range, colour).
@@ -436,13 +540,14 @@ struct Renderer::Impl {
         Vector3 color;
     };
     std::vector<PointLight> framePoints;
-    int boundPointCount = -1; ///< lights uploaded for the last lit draw; -1: none yet this pass
+    Vector4 meshPointPos[kMaxPointLights];
+    Vector3 meshPointColor[kMaxPointLights];
 
-    /// Uploads only the point lights whose reach touches the box: fragments of a mesh far from
+    /// Gathers only the point lights whose reach touches the box: fragments of a mesh far from
     /// a lamp then skip it (the per-fragment light loop is most of a frame's cost).
-    void SetPointLightsFor(Vector3 lo, Vector3 hi) {
-        Vector4 pos[kMaxPointLights];
-        Vector3 col[kMaxPointLights];
+    int PointLightsFor(Vector3 lo, Vector3 hi) {
+        Vector4* pos = meshPointPos;
+        Vector3* col = meshPointColor;
         int count = 0;
         for (const PointLight& light : framePoints) {
             if (count == kMaxPointLights) break;
@@ -453,18 +558,27 @@ struct Renderer::Impl {
             col[count] = light.color;
             ++count;
         }
-        if (count == 0 && boundPointCount == 0) return;
-        glUniform1i(lit.at("uPointCount"), count);
-        if (count > 0) {
-            glUniform4fv(lit.at("uPointPos[0]"), count, &pos[0][0]);
-            glUniform3fv(lit.at("uPointColor[0]"), count, &col[0][0]);
-        }
-        boundPointCount = count;
+        return count;
     }
 
-    void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f) {
+    void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f,
+                  bool far = false) {
         const Material& m = r.material;
-        GpuMesh& g = Upload(r.mesh);
+        GpuMesh& g = Upload(far && r.farMesh ? r.farMesh : r.mesh);
+        const bool shaded = !overrideColor && !m.unlit;
+        int points = 0;
+        if (shaded) {
+            const auto [lo, hi] = r.WorldBounds();
+            points = PointLightsFor(lo, hi);
+        }
+        const bool textured = !overrideColor && m.mainTexture;
+        Program* program = UseLit(MeshProgramIndex(points, textured, !shaded));
+        if (!program) return;
+        Program& lit = *program;
+        if (points > 0) {
+            glUniform4fv(lit.at("uPointPos[0]"), points, &meshPointPos[0][0]);
+            glUniform3fv(lit.at("uPointColor[0]"), points, &meshPointColor[0][0]);
+        }
         const Matrix4& model = r.transform()->localToWorldMatrix();
         const Vector3 shape = r.ShapeScale();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
@@ -483,13 +597,6 @@ struct Renderer::Impl {
         glUniform4fv(lit.at("uColor"), 1, &color[0]);
         const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
         glUniform3fv(lit.at("uEmission"), 1, &emission[0]);
-        glUniform1i(lit.at("uUnlit"), overrideColor || m.unlit ? 1 : 0);
-        if (!overrideColor && !m.unlit) {
-            const auto [lo, hi] = r.WorldBounds();
-            SetPointLightsFor(lo, hi);
-        }
-        const bool textured = !overrideColor && m.mainTexture;
-        glUniform1i(lit.at("uTextured"), textured ? 1 : 0);
         if (textured) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
@@ -526,13 +633,17 @@ struct Renderer::Impl {
         }
         glUniform3fv(sky.at("uSunDir"), 1, &sunDir[0]);
         glUniform3fv(sky.at("uSunColor"), 1, &sunColor[0]);
+        // Drawn after the opaque meshes at the far plane, so only the pixels nothing covers are
+        // shaded; both faces, as the view's flip turns the triangle round.
         glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.drawCalls;
         glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
 
     void DrawCamera(Camera& camera) {
@@ -545,13 +656,14 @@ struct Renderer::Impl {
         const std::uint32_t mask = camera.cullingMask;
 
         const RenderSettings& settings = RenderSettings::Get();
+        bool withSky = false;
         glDepthMask(GL_TRUE);
         glStencilMask(0xFF);
         switch (camera.clearFlags) {
         case Camera::ClearFlags::Skybox:
             if (settings.skybox) {
                 glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                DrawSky(camera, proj);
+                withSky = true;
                 break;
             }
             [[fallthrough]];
@@ -563,14 +675,20 @@ struct Renderer::Impl {
         case Camera::ClearFlags::Nothing: break;
         }
 
+        // Pixels of the window's height a unit at unit distance covers, for the far meshes.
+        const float pixelsPerUnit = static_cast<float>(windowHeight) * 0.5f /
+                                    std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
         std::vector<Item> opaque, transparent;
         for (MeshRenderer* r : MeshRenderer::all()) {
             if (!r->mesh || !InMask(mask, r->gameObject()->layer)) continue;
             if (r->material.color.a <= 0.0f && r->material.transparent()) continue;
             const auto [lo, hi] = r->WorldBounds();
             const Vector3 centre = (lo + hi) * 0.5f;
-            if (!frustum.Sees(centre, glm::length(hi - lo) * 0.5f)) continue;
-            (r->material.transparent() ? transparent : opaque).push_back({r, glm::distance(centre, eye)});
+            const float radius = glm::length(hi - lo) * 0.5f;
+            if (!frustum.Sees(centre, radius)) continue;
+            const float distance = glm::distance(centre, eye);
+            const bool far = r->farMesh && radius * pixelsPerUnit < r->farBelowPixels * distance;
+            (r->material.transparent() ? transparent : opaque).push_back({r, distance, far});
         }
         // Opaque near to far (less overdraw), grouped loosely by mesh.
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
@@ -584,10 +702,12 @@ struct Renderer::Impl {
         // view's Z flip turns clockwise on screen.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-        SetLights(eye);
-        for (const Item& item : opaque) DrawMesh(*item.renderer);
+        SetLights(viewProj, eye);
+        for (const Item& item : opaque) DrawMesh(*item.renderer, std::nullopt, 0.0f, item.far);
+        if (withSky) {
+            DrawSky(camera, proj);
+            currentLit = nullptr;
+        }
 
         DrawOutlines(mask, viewProj);
 
@@ -596,10 +716,8 @@ struct Renderer::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        if (!transparent.empty()) {
-            glUseProgram(lit.id);
-            for (const Item& item : transparent) DrawMesh(*item.renderer);
-        }
+        currentLit = nullptr; // outlines and the sky may have used other programs
+        for (const Item& item : transparent) DrawMesh(*item.renderer, std::nullopt, 0.0f, item.far);
 
         // Particles, trails, world text and world canvases share one batch.
         flatVerts.clear();
@@ -740,6 +858,7 @@ struct Renderer::Impl {
     void EmitImage(const Placement& pl, Image& image, Color color) {
         const Rect r = image.rectTransform()->ScreenRect();
         if (image.sprite) color *= image.sprite->color;
+        if (color.a <= 0.0f) return; // invisible (a look area, say): blending it would still shade every pixel
         const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
         if (fill <= 0.0f) return;
         const Vector2 w = font.WhiteUv();
@@ -796,6 +915,7 @@ struct Renderer::Impl {
             if (!world && (uiBatches.empty() || uiBatches.back().scissor != clip)) uiBatches.push_back({flatVerts.size(), clip});
             Color color = g.color * Tint(g);
             color.a *= state.alpha;
+            if (color.a <= 0.0f) return;
             if (auto* image = dynamic_cast<Image*>(&g)) {
                 EmitImage(pl, *image, color);
             } else if (auto* text = dynamic_cast<Text*>(&g)) {
@@ -870,8 +990,10 @@ FontAtlas& Renderer::font() { return impl_->font; }
 bool Renderer::Initialize(std::string& error) {
     Impl& r = *impl_;
     const std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    if (!Link(r.lit, header, kLitVertex, kLitFragment, error) || !Link(r.sky, header, kSkyVertex, kSkyFragment, error) ||
-        !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
+    r.glslHeader = header;
+    // One variant now, so a shader that cannot build at all fails here; the rest on first use.
+    if (!r.MeshProgram(Impl::MeshProgramIndex(0, false, false), error)) return false;
+    if (!Link(r.sky, header, kSkyVertex, kSkyFragment, error) || !Link(r.flat, header, kFlatVertex, kFlatFragment, error))
         return false;
     if (!r.font.Load(FontAtlas::DefaultFontPath(), error)) return false;
     glGenVertexArrays(1, &r.emptyVao);
@@ -901,7 +1023,20 @@ void Renderer::Render(int width, int height) {
     Impl& r = *impl_;
     r.stats = {};
     if (!r.ready || !Engine::Current()) return;
-    glViewport(0, 0, width, height);
+    RenderScale& scale = RenderScale::Get();
+    const auto start = std::chrono::steady_clock::now();
+    if (r.lastFrameStart) scale.AddFrameTime(std::chrono::duration<double>(start - *r.lastFrameStart).count());
+    r.lastFrameStart = start;
+
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float fraction = scale.current();
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * fraction)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * fraction)));
+    const bool reduced = (sceneW < width || sceneH < height) && r.BindSceneTarget(sceneW, sceneH);
+    if (!reduced) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    r.stats.renderScale = reduced ? fraction : 1.0f;
+    glViewport(0, 0, reduced ? sceneW : width, reduced ? sceneH : height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -911,7 +1046,17 @@ void Renderer::Render(int width, int height) {
     r.CollectSceneLists();
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    r.windowHeight = height;
     for (Camera* camera : cameras) r.DrawCamera(*camera);
+    if (reduced) {
+        // The 3D view stretched over the window, then the UI at the window's own resolution.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+    }
     r.DrawScreenUi(width, height);
     if (++r.frames % 300 == 0) r.Prune();
 }

@@ -10,14 +10,17 @@ class FontAtlas;
 /// Draws the running engine's world and UI with OpenGL 3.3 core (shaders written to fit
 /// OpenGL ES 3.0 too): cameras in depth order with their clear flags and culling masks, lit
 /// opaque meshes, outlines, transparent meshes back to front, particles, trails, world text
-/// and world-space canvases, then the screen canvases on top. Needs a current GL context
-/// for its whole life (create it after the context, destroy it before).
+/// and world-space canvases, then the screen canvases on top. The 3D view is drawn at the
+/// RenderScale's fraction of the window and stretched over it; the UI always at full size.
+/// Needs a current GL context for its whole life (create it after the context, destroy it
+/// before).
 class Renderer {
 public:
     struct Stats {
         int drawCalls = 0;
         int triangles = 0;
         int cameras = 0;
+        float renderScale = 1.0f; ///< of the window's resolution the 3D view was drawn at
     };
 
     Renderer();

@@ -6,6 +6,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Selectable.hpp"
@@ -147,6 +148,11 @@ void UIHandler::Start() {
         slider->onValueChanged.AddListener([](float value) {
             engine::Prefs::SetFloat(engine::FirstPersonController::MouseSensitivityKey, value);
         });
+    }
+    // Shows the automatic choice until the player moves it; moving it saves a choice of their own.
+    if (engine::Slider* slider = renderScaleS.get()) {
+        slider->SetValue(engine::RenderScale::Get().current());
+        slider->onValueChanged.AddListener([](float value) { engine::RenderScale::Get().Choose(value); });
     }
 }
 

@@ -40,10 +40,11 @@ public:
     engine::Ref<engine::Button> musicBtn;            ///< music on/off
     engine::Ref<engine::Button> soundBtn;            ///< sound on/off
     engine::Ref<engine::Slider> rotationS;           ///< look sensitivity
+    engine::Ref<engine::Slider> renderScaleS;        ///< the 3D view's share of the window's resolution
 
     FIELDS(interactHandBtn, priceUI, notEnoughCash, controlsCG, dropBoxBtn, disposeBoxBtn, shelfItemPriceUIHandler,
            cashTxt, lightTxt, boosterTxt, music, sound, on, off, musicToggle, soundToggle, musicBtn, soundBtn,
-           rotationS)
+           rotationS, renderScaleS)
 
     // Accessors to the scene instance's fields; null when there is no instance or the field is unset.
     static engine::Button* InteractHandBtn();

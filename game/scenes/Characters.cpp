@@ -39,8 +39,12 @@ constexpr std::array<Color, 4> Skins{{{0.96f, 0.8f, 0.69f, 1}, {0.87f, 0.67f, 0.
 constexpr std::array<Color, 4> Hairs{{{0.1f, 0.07f, 0.05f, 1}, {0.45f, 0.3f, 0.15f, 1}, {0.85f, 0.7f, 0.35f, 1},
                                        {0.55f, 0.55f, 0.55f, 1}}};
 
-GameObject* Part(const char* name, Transform* bone, std::shared_ptr<const Mesh> mesh, Color color, Vector3 at) {
-    return MakeSolid(name, bone, std::move(mesh), Material::Colored(color), at);
+/// A body part; `far` is the simpler mesh drawn while the part looks small on screen.
+GameObject* Part(const char* name, Transform* bone, std::shared_ptr<const Mesh> mesh, Color color, Vector3 at,
+                 std::shared_ptr<const Mesh> far = nullptr) {
+    GameObject* part = MakeSolid(name, bone, std::move(mesh), Material::Colored(color), at);
+    part->GetComponent<engine::MeshRenderer>()->farMesh = std::move(far);
+    return part;
 }
 
 /// One look: a figure on its own rig, and what the customer takes over from it.
@@ -67,20 +71,24 @@ CustomerTransforms* BuildLook(Transform* customer, int customerIndex, int lookIn
 
     const float legLength = 0.53f * height - 0.04f;
     const float armLength = 0.36f * height;
-    Part("Pelvis", hips, Mesh::RoundedBox({0.3f * build, 0.18f, 0.2f}, 0.05f), trousers, {0.0f, 0.02f, 0.0f});
-    Part("Torso", spine, Mesh::RoundedBox({0.36f * build, 0.3f * height, 0.21f}, 0.06f), shirt,
-         {0.0f, 0.15f * height, 0.0f});
-    Part("Face", head, Mesh::Sphere(0.11f, 16), skin, {0.0f, 0.1f, 0.0f});
-    Part("Hair", head, Mesh::RoundedBox({0.23f, 0.08f, 0.23f}, 0.035f), hair, {0.0f, 0.19f, -0.01f});
+    const Vector3 pelvis(0.3f * build, 0.18f, 0.2f), torso(0.36f * build, 0.3f * height, 0.21f), hairSize(0.23f, 0.08f, 0.23f);
+    Part("Pelvis", hips, Mesh::RoundedBox(pelvis, 0.05f), trousers, {0.0f, 0.02f, 0.0f}, Mesh::RoundedBox(pelvis, 0.05f, 1));
+    Part("Torso", spine, Mesh::RoundedBox(torso, 0.06f), shirt, {0.0f, 0.15f * height, 0.0f},
+         Mesh::RoundedBox(torso, 0.06f, 1));
+    Part("Face", head, Mesh::Sphere(0.11f, 16), skin, {0.0f, 0.1f, 0.0f}, Mesh::Sphere(0.11f, 8));
+    Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
     Part("Nose", head, Mesh::Box({0.03f, 0.04f, 0.04f}), Tint(skin, -0.15f), {0.0f, 0.09f, 0.11f});
     for (Transform* arm : {leftArm, rightArm}) {
-        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 10), shirt, {0.0f, -armLength * 0.5f, 0.0f});
-        Part("Hand", arm, Mesh::Sphere(0.045f, 10), skin, {0.0f, -armLength, 0.0f});
+        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 10), shirt, {0.0f, -armLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.05f, armLength, 6));
+        Part("Hand", arm, Mesh::Sphere(0.045f, 10), skin, {0.0f, -armLength, 0.0f}, Mesh::Sphere(0.045f, 6));
     }
     for (Transform* leg : {leftLeg, rightLeg}) {
-        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 10), trousers, {0.0f, -legLength * 0.5f, 0.0f});
-        Part("Shoe", leg, Mesh::RoundedBox({0.1f, 0.07f, 0.22f}, 0.03f), {0.12f, 0.1f, 0.1f, 1.0f},
-             {0.0f, -legLength - 0.01f, 0.05f});
+        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 10), trousers, {0.0f, -legLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.07f, legLength, 6));
+        const Vector3 shoe(0.1f, 0.07f, 0.22f);
+        Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
+             Mesh::Box(shoe));
     }
 
     // The shopping bag hangs from the left hand; taken items go into it.

@@ -51,6 +51,18 @@ std::shared_ptr<const engine::Mesh> ShapeMesh(ItemShape shape, Vector3 size) {
     return engine::Mesh::Box(size);
 }
 
+std::shared_ptr<const engine::Mesh> FarShapeMesh(ItemShape shape, Vector3 size) {
+    const float radius = size.x * 0.5f;
+    switch (shape) {
+    case ItemShape::Box: return nullptr; // as simple as it gets
+    case ItemShape::RoundedBox: return engine::Mesh::RoundedBox(size, 0.25f * std::min({size.x, size.y, size.z}), 1);
+    case ItemShape::Cylinder: return engine::Mesh::Cylinder(radius, size.y, 8);
+    case ItemShape::Sphere: return engine::Mesh::Sphere(radius, 6);
+    case ItemShape::Capsule: return engine::Mesh::Capsule(radius, std::max(size.y, size.x), 6);
+    }
+    return nullptr;
+}
+
 Vector3 ShapeExtent(ItemShape shape, Vector3 size) {
     switch (shape) {
     case ItemShape::Box:

@@ -30,6 +30,8 @@ engine::GameObject* MakeBlock(const std::string& name, engine::Transform* parent
 engine::BoxCollider* AddBoxCollider(engine::GameObject* object, engine::Vector3 size, engine::Vector3 center = {});
 /// The mesh of an item shape, `size` metres across (round shapes take x as their diameter).
 std::shared_ptr<const engine::Mesh> ShapeMesh(ItemShape shape, engine::Vector3 size);
+/// A simpler mesh of ShapeMesh's shape for when it looks small on screen; null for a plain box.
+std::shared_ptr<const engine::Mesh> FarShapeMesh(ItemShape shape, engine::Vector3 size);
 /// The outer size of an item shape's mesh.
 engine::Vector3 ShapeExtent(ItemShape shape, engine::Vector3 size);
 /// A colour shifted towards white (t > 0) or black (t < 0) by |t|.

@@ -2,6 +2,7 @@
 
 #include "engine/input/Joystick.hpp"
 #include "engine/input/TouchLookArea.hpp"
+#include "engine/render/RenderScale.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
@@ -184,6 +185,8 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.music = sliderRow("Music Slider", "Music", -130.0f, 0.0f, 1.0f, 1.0f);
     hud.sound = sliderRow("Sound Slider", "Sound", -230.0f, 0.0f, 1.0f, 1.0f);
     hud.sensitivity = sliderRow("Sensitivity Slider", "Look speed", -330.0f, 0.2f, 3.0f, 1.0f);
+    hud.renderScale = sliderRow("Render Scale Slider", "Render scale", -430.0f, engine::RenderScale::Min,
+                                engine::RenderScale::Max, engine::RenderScale::Max);
     hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {110.0f, 70.0f}),
                                      "", ButtonColor);
     hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {110.0f, 70.0f}),

@@ -66,6 +66,7 @@ struct StoreHud {
     engine::Slider* music = nullptr;
     engine::Slider* sound = nullptr;
     engine::Slider* sensitivity = nullptr;
+    engine::Slider* renderScale = nullptr;
     engine::Button* musicToggle = nullptr;
     engine::Button* soundToggle = nullptr;
     engine::Image* musicToggleImage = nullptr;

@@ -310,6 +310,7 @@ void BuildCatalogue(Store& store) {
         // Standing on its slot: the template's own offset is kept by every copy on a shelf.
         GameObject* item = MakeSolid(name, holder->transform(), ShapeMesh(entry.shape, entry.size),
                                      Material::Colored(entry.color), {0.0f, extent.y * 0.5f, 0.0f});
+        item->GetComponent<engine::MeshRenderer>()->farMesh = FarShapeMesh(entry.shape, entry.size);
         AddBoxCollider(item, extent);
         auto* trail = item->AddComponent<engine::TrailRenderer>();
         trail->color = Color(entry.color.r, entry.color.g, entry.color.b, 0.5f);
@@ -722,6 +723,7 @@ void WireHud(Store& store) {
     ui->musicBtn = hud.musicToggle;
     ui->soundBtn = hud.soundToggle;
     ui->rotationS = hud.sensitivity;
+    ui->renderScaleS = hud.renderScale;
 
     hud.pause->onClick.AddPersistentListener(hud.pausePanel, show(hud.pausePanel, true));
     hud.pause->onClick.AddPersistentListener(ui, &UIHandler::PauseAd);

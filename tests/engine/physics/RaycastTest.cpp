@@ -3,6 +3,8 @@
 #include "engine/core/Camera.hpp"
 #include "engine/core/Screen.hpp"
 
+#include <functional>
+
 using namespace physics_test;
 
 namespace {
@@ -193,6 +195,57 @@ TEST_F(Raycast, ScreenCentreRayHitsWhatTheCameraLooksAt) {
     // The top-left corner looks above and left of the target: nothing there but sky.
     EXPECT_FALSE(Physics::Raycast(camera->ScreenPointToRay(Vector2(0, 720)), hit));
     Screen::SetSize(1920, 1080);
+}
+
+TEST_F(Raycast, ShapeFieldsEditedOnAnUnmovedColliderAreSeenNextFrame) {
+    // The world skips colliders whose transform did not change; an edit of their own fields
+    // must still rebuild the shape. Each case starts with the ray's hit at 3.5 and ends at `after`.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> make;
+        std::function<void(GameObject*)> edit;
+        float after;
+    };
+    const Case cases[] = {
+        {"box size", [](GameObject* g) { g->AddComponent<BoxCollider>(); },
+         [](GameObject* g) { g->GetComponent<BoxCollider>()->size = Vector3(3.0f); }, 2.5f},
+        {"box centre", [](GameObject* g) { g->AddComponent<BoxCollider>(); },
+         [](GameObject* g) { g->GetComponent<BoxCollider>()->center = Vector3(0.0f, 0.0f, 1.0f); }, 4.5f},
+        {"sphere radius", [](GameObject* g) { g->AddComponent<SphereCollider>(); },
+         [](GameObject* g) { g->GetComponent<SphereCollider>()->radius = 1.5f; }, 2.5f},
+        {"capsule direction",
+         [](GameObject* g) {
+             auto* c = g->AddComponent<CapsuleCollider>();
+             c->height = 3.0f; // along Y: the ray along Z meets its side
+         },
+         [](GameObject* g) { g->GetComponent<CapsuleCollider>()->direction = 2; }, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* target = GameObject::Create("Target");
+        target->transform()->SetPosition({0, 0, 4});
+        c.make(target);
+        engine.Frame();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(kForward, hit));
+        EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+        c.edit(target);
+        engine.Frame();
+        ASSERT_TRUE(Physics::Raycast(kForward, hit));
+        EXPECT_NEAR(hit.distance, c.after, 1e-3f);
+        Destroy(target);
+        engine.Frame();
+    }
+}
+
+TEST_F(Raycast, ColliderMadeATriggerWhileUnmovedStopsBlockingTheRay) {
+    BoxCollider* box = Box("Target", {0, 0, 4});
+    engine.Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kForward, hit, Physics::Infinity, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+    box->isTrigger = true;
+    engine.Frame();
+    EXPECT_FALSE(Physics::Raycast(kForward, hit, Physics::Infinity, Physics::AllLayers, QueryTriggerInteraction::Ignore));
 }
 
 } // namespace
