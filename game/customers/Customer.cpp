@@ -24,6 +24,9 @@ namespace {
 
 using engine::Ref;
 
+/// How far a shelf unit's stand point may move before a customer on its way there turns to it.
+constexpr float MovedUnitMetres = 0.3f;
+
 /// The visible bag: the parent object of a bag point.
 engine::GameObject* BagOf(engine::Transform* bagT) {
     if (!bagT || !bagT->parent()) return nullptr;
@@ -215,8 +218,24 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
         engine::Log::Warning(name() + " has no stand point at its shelf unit; it takes its items where it stands.");
     } else {
         pos = parentHandler->point;
-        WalkTo(pos->position());
-        co_await AsyncWaiter::WaitUntilAsync([this] { return HasArrived(); });
+        const Ref<ShelfParentHandler> unit(parentHandler);
+        // The player may move the unit meanwhile: follow its stand point to where it now stands.
+        for (;;) {
+            const engine::Vector3 target = pos ? pos->position() : transform()->position();
+            WalkTo(target);
+            co_await AsyncWaiter::WaitUntilAsync([this, unit, target] {
+                return !unit || !pos || HasArrived() || glm::distance(pos->position(), target) > MovedUnitMetres;
+            });
+            if (!unit || !pos) {
+                engine::Log::Warning(name() + "'s shelf unit is gone; it gives back what it meant to take and leaves.");
+                GiveBackReservations();
+                if (auto* bag = BagOf(bagT)) bag->SetActive(false);
+                customerState = CustomerState::goingOut;
+                CompleteCheckout();
+                co_return;
+            }
+            if (glm::distance(pos->position(), target) <= MovedUnitMetres) break;
+        }
     }
 
     PlayState("Idle");
@@ -236,6 +255,13 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
     }
     customerState = CustomerState::atCounter;
     GoToCheckout(checkoutHandler.get());
+}
+
+void Customer::GiveBackReservations() {
+    for (std::size_t k = 0; k < demands.size() && k < shelfHandlers.size(); ++k)
+        if (ShelfHandler* shelfHandler = shelfHandlers[k].get())
+            shelfHandler->shelf.currentTakenIndex = std::max(0, shelfHandler->shelf.currentTakenIndex - demands[k].amount);
+    demands.clear();
 }
 
 void Customer::TakeOffShelves() {
