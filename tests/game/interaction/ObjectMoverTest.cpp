@@ -2,6 +2,10 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/FirstPersonController.hpp"
+#include "engine/navigation/NavMesh.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
+#include "engine/navigation/NavMeshObstacle.hpp"
+#include "engine/navigation/NavMeshSurface.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -15,6 +19,9 @@
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
+#include "engine/render/ParticleEffect.hpp"
+#include "game/checkout/CardPaymentCheckout.hpp"
+#include "game/checkout/CashPaymentCheckout.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/customers/Customer.hpp"
@@ -359,6 +366,79 @@ TEST_F(Mover, AUnitFromAShelfBoxUsesUpTheBoxWhenSetDown) {
     EXPECT_TRUE(log.Contains("Handled delivery box."));
     engine.Frame();
     EXPECT_FALSE(boxRef);
+}
+
+TEST_F(Mover, KeepsTheQueueAndEveryStandPointReachable) {
+    // A counter with one queue slot at (0, 0, 3) and a second unit whose shoppers stand at (-3, 0, 3).
+    auto* counter = GameObject::Create("Counter")->AddComponent<game::CheckoutHandler>();
+    counter->gameObject()->SetActive(false);
+    game::CustomerPosition slot;
+    slot.point = GameObject::Create("Slot")->transform();
+    slot.point->SetPosition({0.0f, 0.0f, 3.0f});
+    counter->customerPositions.push_back(slot);
+    manager->checkoutHandler = counter;
+    GameObject* other = Unit("Other", {-3.0f, 0.0f, 6.0f});
+    auto* otherUnit = other->GetComponentInChildren<game::ShelfParentHandler>();
+    otherUnit->point = GameObject::Create("Point", other->transform())->transform();
+    otherUnit->point->SetPosition({-3.0f, 0.0f, 3.0f});
+    manager->shelfParentHandlers.emplace_back(otherUnit);
+
+    GameObject* held = Unit("Held", {3.0f, 0.0f, 2.0f});
+    auto* heldUnit = held->GetComponentInChildren<game::ShelfParentHandler>();
+    heldUnit->point = GameObject::Create("Point", held->transform())->transform();
+    heldUnit->point->SetLocalPosition({0.0f, 0.0f, -1.3f});
+    GameObject* wall = GameObject::Create("Wall");
+    wall->layer = Blocking;
+    wall->transform()->SetPosition({6.0f, 1.0f, -3.0f});
+    wall->AddComponent<BoxCollider>()->size = {4.0f, 2.0f, 1.0f};
+    Hold(held);
+
+    const struct {
+        const char* where;
+        Vector3 at;
+        bool allowed;
+    } cases[] = {
+        {"open floor", {3.0f, 0.0f, 6.0f}, true},
+        {"on the queue slot", {0.0f, 0.0f, 3.2f}, false},
+        {"on another unit's stand point", {-3.0f, 0.0f, 3.3f}, false},
+        {"its shoppers' floor in a wall", {6.0f, 0.0f, -1.5f}, false},
+        {"its shoppers' floor outside the area", {3.0f, 0.0f, -8.9f}, false},
+    };
+    for (const auto& c : cases) {
+        held->transform()->SetPosition(c.at);
+        mover->CheckForCollisions();
+        EXPECT_FALSE(mover->isTouchingOtherCollider) << c.where << ": the unit itself touches nothing";
+        EXPECT_EQ(mover->canSetDown(), c.allowed) << c.where;
+        EXPECT_EQ(Shown(drop), c.allowed) << c.where;
+    }
+}
+
+TEST_F(Mover, SettingDownRebuildsTheNavMeshAndMovesAgentsOutOfTheUnit) {
+    NavMesh& mesh = engine.GetService<NavMesh>();
+    GameObject::Create("Floor")->AddComponent<NavMeshSurface>()->size = {20.0f, 0.0f, 20.0f};
+    ASSERT_TRUE(mesh.Build());
+    GameObject* unit = Unit("Unit", {0.0f, 0.0f, 2.0f});
+    auto* obstacle = unit->AddComponent<NavMeshObstacle>();
+    obstacle->center = {0.0f, 1.0f, 0.0f};
+    obstacle->size = {1.0f, 2.0f, 0.5f};
+    GameObject* walker = GameObject::Create("Walker");
+    walker->transform()->SetPosition({-4.0f, 0.0f, 2.0f});
+    auto* agent = walker->AddComponent<NavMeshAgent>();
+    engine.Frame();
+    Hold(unit);
+    unit->transform()->SetPosition({-4.0f, 0.0f, 2.0f}); // as if floated over the walker
+    walker->transform()->SetPosition({-4.0f, 0.0f, 2.0f});
+    mover->canCheckForCollisions = false; // the walker has no body to block with
+    mover->DropObject();
+    ASSERT_FALSE(mover->isObjectHeld);
+    const Vector3 at = walker->transform()->position();
+    const Vector3 local = glm::inverse(unit->transform()->rotation()) * (at - unit->transform()->position());
+    EXPECT_TRUE(std::abs(local.x) >= 0.5f || std::abs(local.z) >= 0.25f)
+        << "the walker stands outside the unit, at " << at.x << ", " << at.z;
+    NavMeshHit nearest;
+    ASSERT_TRUE(mesh.SamplePosition({-4.0f, 0.0f, 2.0f}, nearest, 3.0f));
+    EXPECT_GT(nearest.distance, 0.2f) << "the unit's new footprint is cut out of the mesh";
+    EXPECT_TRUE(agent->isOnNavMesh());
 }
 
 struct SavedPlace {
