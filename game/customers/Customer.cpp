@@ -30,8 +30,7 @@ constexpr float MovedUnitMetres = 0.3f;
 
 /// True while the player holds `object` to move it.
 bool IsHeld(const engine::GameObject* object) {
-    engine::Engine* engine = engine::Engine::Current();
-    const ObjectMover* mover = engine ? engine->FindObjectOfType<ObjectMover>(true) : nullptr;
+    const ObjectMover* mover = ObjectMover::Existing();
     return mover && mover->isObjectHeld && mover->selectedObject.get() == object;
 }
 

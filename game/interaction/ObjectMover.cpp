@@ -125,7 +125,8 @@ void ObjectMover::LookForMovableObject() {
 bool ObjectMover::InteractionAllowed() const {
     if (Shown(UIHandler::InteractHandObj())) return false;
     if (Shown(UIHandler::PriceUI())) return false;
-    if (auto* tutorial = engine::Engine::Current()->FindObjectOfType<TutorialManager>(true))
+    if (!tutorial_) tutorial_ = engine::Engine::Current()->FindObjectOfType<TutorialManager>(true); // once, not every frame
+    if (const TutorialManager* tutorial = tutorial_.get())
         if (Shown(tutorial->tutObj.get())) return false;
     const DeliveryBox* box = PlayerHandler::CurrentDeliveryBox();
     return !box || box->Shelf.get() != nullptr;

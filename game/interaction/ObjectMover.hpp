@@ -15,6 +15,7 @@ class Button;
 namespace game {
 
 class SaveLoadTransform;
+class TutorialManager;
 
 /// Picks up, moves, turns and sets down furniture. Looks for a movable object in a cone
 /// around the view, offers it with the pick-up button, holds it in front of the camera at its
@@ -43,6 +44,15 @@ public:
     FIELDS(distanceFromCamera, pickUpButton, dropButton, rotateLeftButton, rotateRightButton, selectedObject, radius,
            isTouchingOtherCollider, isObjectHeld, canCheckForCollisions, movableObjects, colorInsideBounds,
            colorOutsideBounds, midC, boundary, selectedObjectRenderer, excludedLayers, colliders)
+
+    /// The scene's mover, or null; unlike Instance() it never creates one.
+    static ObjectMover* Existing() {
+        if (ObjectMover* cached = cache_.get()) return cached;
+        engine::Engine* engine = engine::Engine::Current();
+        ObjectMover* found = engine ? engine->FindObjectOfType<ObjectMover>(true) : nullptr;
+        if (found) cache_ = found;
+        return found;
+    }
 
     /// Collects the movable objects and binds the drop and rotate buttons.
     void Start() override;
@@ -80,6 +90,7 @@ private:
 
     bool canSetDown_ = false;
     bool offering_ = false; ///< the pick-up button is up for selectedObject
+    mutable engine::Ref<TutorialManager> tutorial_; ///< the scene's tutorial, found on first use
 };
 
 } // namespace game

@@ -16,8 +16,7 @@ bool Finite(float v) { return std::isfinite(v); }
 
 /// True while the mover holds an object: its rotate-right button is up.
 bool Holding() {
-    engine::Engine* engine = engine::Engine::Current();
-    const ObjectMover* mover = engine ? engine->FindObjectOfType<ObjectMover>(true) : nullptr;
+    const ObjectMover* mover = ObjectMover::Existing();
     const engine::Button* rotate = mover ? mover->rotateRightButton.get() : nullptr;
     return rotate && rotate->gameObject()->activeInHierarchy();
 }
