@@ -174,7 +174,7 @@ double ParseSeconds(std::string_view text) {
 // --- Conditions ----------------------------------------------------------------------------
 
 struct Condition {
-    enum class Kind { Key, Active, Text, Log } kind = Kind::Key;
+    enum class Kind { Key, Active, Text, Log, At } kind = Kind::Key;
     std::string subject; ///< key name or path
     std::string op;
     std::string value;   ///< comparison value, expected text or log line
@@ -182,6 +182,9 @@ struct Condition {
     bool expectActive = false;
     std::string source;  ///< as written, for messages
 };
+
+/// How near the stored place an object must stand for `at` to hold.
+constexpr float AtToleranceMetres = 0.01f;
 
 struct Verdict {
     bool holds = false;
@@ -227,8 +230,13 @@ Condition ParseCondition(std::string_view text) {
         c.kind = Condition::Kind::Log;
         c.value = in.Next("log text");
         in.ExpectEnd();
+    } else if (kind == "at") {
+        c.kind = Condition::Kind::At;
+        c.subject = in.Next("path");
+        c.value = in.Next("key prefix");
+        in.ExpectEnd();
     } else {
-        Fail("unknown condition '" + kind + "' (use key, active, text or log)");
+        Fail("unknown condition '" + kind + "' (use key, active, text, log or at)");
     }
     return c;
 }
@@ -937,6 +945,22 @@ Verdict Driver::Evaluate(const Condition& c) {
     }
     case Condition::Kind::Log:
         return {log_.Contains(c.value), "no line " + Quote(c.value) + " was logged"};
+    case Condition::Kind::At: {
+        GameObject* object = FindPath(c.subject);
+        if (!object) return {false, "no object at " + c.subject};
+        const Vector3 p = object->transform()->position();
+        const float axes[] = {p.x, p.y, p.z};
+        const char* const suffixes[] = {"_x", "_y", "_z"};
+        std::string found = c.subject + " stands at (" + FormatNumber(p.x) + ", " + FormatNumber(p.y) + ", " +
+                            FormatNumber(p.z) + ")";
+        for (int i = 0; i < 3; ++i) {
+            const std::string key = c.value + suffixes[i];
+            if (!Prefs::HasKey(key)) return {false, found + " and no key " + key + " is stored"};
+            if (std::abs(Prefs::GetFloat(key) - axes[i]) > AtToleranceMetres)
+                return {false, found + " and " + key + " is " + FormatNumber(Prefs::GetFloat(key))};
+        }
+        return {true, found};
+    }
     }
     return {false, "unknown condition"};
 }

@@ -27,7 +27,9 @@
 // Conditions: `key KEY OP VALUE` (OP = != < <= > >=; compared as the key's stored type; VALUE
 // `absent` tests presence; an absent key is only != a value), `active PATH true|false`,
 // `text PATH "TEXT"` (a label, input field or world text on the object, else a label below
-// it), `log "TEXT"` (a line with exactly this text was logged since the script started).
+// it), `log "TEXT"` (a line with exactly this text was logged since the script started),
+// `at PATH KEY` (the object's world position is the floats stored under KEY_x, KEY_y and
+// KEY_z, within 1 cm).
 //
 // Every duration (SECONDS) is a finite number from 0 to 86400, a day.
 //

@@ -11,6 +11,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/core/Product.hpp"
 #include "game/customers/AsyncWaiter.hpp"
+#include "game/interaction/ObjectMover.hpp"
 #include "game/customers/CustomerTransforms.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -23,6 +24,15 @@ namespace game {
 namespace {
 
 using engine::Ref;
+
+/// How far a shelf unit's stand point may move before a customer on its way there turns to it.
+constexpr float MovedUnitMetres = 0.3f;
+
+/// True while the player holds `object` to move it.
+bool IsHeld(const engine::GameObject* object) {
+    const ObjectMover* mover = ObjectMover::Existing();
+    return mover && mover->isObjectHeld && mover->selectedObject.get() == object;
+}
 
 /// The visible bag: the parent object of a bag point.
 engine::GameObject* BagOf(engine::Transform* bagT) {
@@ -215,8 +225,36 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
         engine::Log::Warning(name() + " has no stand point at its shelf unit; it takes its items where it stands.");
     } else {
         pos = parentHandler->point;
-        WalkTo(pos->position());
-        co_await AsyncWaiter::WaitUntilAsync([this] { return HasArrived(); });
+        const Ref<ShelfParentHandler> unit(parentHandler);
+        // The player may move the unit meanwhile: follow its stand point to where it now stands.
+        // The conditions are named locals of this frame, not temporaries of the co_await.
+        engine::Vector3 target{0.0f};
+        const std::function<bool()> inHand = [unit] { return unit && IsHeld(unit->gameObject()); };
+        const std::function<bool()> walkEnds = [this, unit, &target, &inHand] {
+            return !unit || !pos || inHand() || HasArrived() || glm::distance(pos->position(), target) > MovedUnitMetres;
+        };
+        const std::function<bool()> setDown = [unit, &inHand] { return !unit || !inHand(); };
+        for (;;) {
+            target = pos ? pos->position() : transform()->position();
+            WalkTo(target);
+            co_await AsyncWaiter::WaitUntilAsync(walkEnds);
+            if (unit && inHand()) {
+                // In the player's hands it has no place yet: wait here until it is set down.
+                PlayState("Idle");
+                StopAgent();
+                co_await AsyncWaiter::WaitUntilAsync(setDown);
+                continue;
+            }
+            if (!unit || !pos) {
+                engine::Log::Warning(name() + "'s shelf unit is gone; it gives back what it meant to take and leaves.");
+                GiveBackReservations();
+                if (auto* bag = BagOf(bagT)) bag->SetActive(false);
+                customerState = CustomerState::goingOut;
+                CompleteCheckout();
+                co_return;
+            }
+            if (glm::distance(pos->position(), target) <= MovedUnitMetres) break;
+        }
     }
 
     PlayState("Idle");
@@ -236,6 +274,13 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
     }
     customerState = CustomerState::atCounter;
     GoToCheckout(checkoutHandler.get());
+}
+
+void Customer::GiveBackReservations() {
+    for (std::size_t k = 0; k < demands.size() && k < shelfHandlers.size(); ++k)
+        if (ShelfHandler* shelfHandler = shelfHandlers[k].get())
+            shelfHandler->shelf.currentTakenIndex = std::max(0, shelfHandler->shelf.currentTakenIndex - demands[k].amount);
+    demands.clear();
 }
 
 void Customer::TakeOffShelves() {

@@ -79,6 +79,8 @@ public:
     /// Takes every item of `demands` off its shelf's item count and reservations and saves that shelf:
     /// the items were sold, or lost on the way. Counters stop at 0; a shelf that is gone is skipped.
     void TakeOffShelves();
+    /// Hands the items promised by this customer's demands back to their shelves and forgets the demands.
+    void GiveBackReservations();
     /// The arrival test: agent enabled, object active, remaining distance below 0.6, no path pending.
     bool HasArrived() const;
 

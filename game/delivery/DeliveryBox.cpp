@@ -27,6 +27,7 @@
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/interaction/ObjectMover.hpp"
+#include "game/interaction/SaveLoadTransform.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 
 namespace game {
@@ -148,18 +149,14 @@ engine::GameObject* DeliveryBox::InstaiateShelf() {
     engine::GameObject* copy = engine::Instantiate(original, position, rotation);
     GameManager* manager = GameManager::Instance();
     copy->name += std::to_string(manager->shelfParentHandlers.size() + 1);
-    ObjectMover::Instance()->movableObjects.emplace_back(copy);
+    ObjectMover* mover = ObjectMover::Instance();
+    mover->movableObjects.emplace_back(copy);
 
-    // Units cannot be moved yet, so the new one is set down where it stands: counted among the
-    // added units at once and its delivery line marked, so the bought unit survives a restart.
-    if (auto* unit = copy->GetComponentInChildren<ShelfParentHandler>(true)) manager->shelfParentHandlers.emplace_back(unit);
-    ++manager->AditionalShelfCount;
-    manager->ssave();
-    productAmount.isPlaced = true;
-    PendingDelivery::Instance()->MarkBoxUsed(productAmount.deliveryNum);
-    if (player->currentDeliveryBox.get() == this) player->currentDeliveryBox = nullptr;
-    engine::Log::Info("Handled delivery box.");
-    engine::Destroy(gameObject());
+    // The unit arrives in hand; it counts as an added unit, and the box is used, only once it is set down.
+    mover->selectedObject = copy;
+    auto* placement = copy->GetComponent<SaveLoadTransform>();
+    mover->selectedObjectRenderer = placement ? placement->MeshRenderer.get() : nullptr;
+    mover->PickUpObject();
     return copy;
 }
 

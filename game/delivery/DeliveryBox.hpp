@@ -38,8 +38,8 @@ public:
     void Drop();
 
     /// Turns a shelf box into a unit 3 m in front of the player, facing the player, named as the
-    /// game manager names rebuilt units; until units can be moved it stands there and counts as
-    /// added at once. The box itself is gone afterwards. Returns the unit, or null (logged).
+    /// game manager names rebuilt units, and hands it to the object mover already held. Setting it
+    /// down counts it as added and uses up the box. Returns the unit, or null (logged).
     engine::GameObject* InstaiateShelf();
 
     /// Sets the layer of `parent` and of all its descendants.

@@ -102,7 +102,11 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                     RectSpec::At({1.0f, 0.0f}, {-620.0f, 150.0f}, {140.0f, 110.0f}), "<", ButtonColor);
     hud.rotateRight = ui::MakeButton("Rotate Right Button", controls,
                                      RectSpec::At({1.0f, 0.0f}, {-620.0f, 300.0f}, {140.0f, 110.0f}), ">", ButtonColor);
-    for (Button* b : {hud.hand, hud.dropBox, hud.disposeBox, hud.rotateLeft, hud.rotateRight})
+    hud.pickUp = ui::MakeButton("Pick Up Button", controls,
+                                RectSpec::At({1.0f, 0.0f}, {-170.0f, 450.0f}, {180.0f, 110.0f}), "Pick up", GoColor);
+    hud.dropObject = ui::MakeButton("Set Down Button", controls,
+                                    RectSpec::At({1.0f, 0.0f}, {-170.0f, 230.0f}, {180.0f, 180.0f}), "Set down", GoColor);
+    for (Button* b : {hud.hand, hud.dropBox, hud.disposeBox, hud.rotateLeft, hud.rotateRight, hud.pickUp, hud.dropObject})
         b->gameObject()->SetActive(false);
 
     // Counters, the XP bar and the corner buttons.

@@ -33,6 +33,8 @@ struct StoreHud {
     engine::Button* disposeBox = nullptr; ///< "Controls/Dispose Box Button"
     engine::Button* rotateLeft = nullptr;  ///< object placement's turn buttons, shown while an object is held
     engine::Button* rotateRight = nullptr;
+    engine::Button* pickUp = nullptr;      ///< "Controls/Pick Up Button", offered by the object mover
+    engine::Button* dropObject = nullptr;  ///< "Controls/Set Down Button", shown while the held unit fits
     engine::GameObject* moveHint = nullptr;
     engine::GameObject* turnHint = nullptr;
 

@@ -46,6 +46,7 @@
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/interaction/FallGuard.hpp"
+#include "game/interaction/SaveLoadTransform.hpp"
 #include "game/interaction/RaycastHandler.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
 #include "game/progression/LightingManager.hpp"
@@ -94,6 +95,18 @@ void StoreNavMeshBaker::Awake() {
     if (!engine) return;
     if (!engine->GetService<engine::NavMesh>().Build())
         engine::Log::Error("Store: the nav mesh could not be built; customers cannot walk");
+}
+
+void StoreNavMeshBaker::Start() {
+    // Movable objects put themselves back in their own Start, which runs before this one.
+    const ObjectMover* mover = ObjectMover::Instance();
+    bool moved = false;
+    for (const auto& object : mover->movableObjects)
+        if (auto* placement = object ? object->GetComponent<SaveLoadTransform>() : nullptr)
+            moved = moved || placement->isPlaced;
+    engine::Engine* engine = engine::Engine::Current();
+    if (moved && engine && !engine->GetService<engine::NavMesh>().Rebuild())
+        engine::Log::Error("Store: the nav mesh could not be rebuilt round the furniture; customers cannot walk");
 }
 
 namespace {
@@ -326,7 +339,7 @@ void BuildCatalogue(Store& store) {
 /// One shelf unit: a frame, `racks` shelves of slot children each with its price tag and
 /// highlight, the stand point of its shoppers and the body the player bumps into.
 ShelfParentHandler* BuildShelfUnit(const std::string& name, Transform* parent, Vector3 position, float yaw,
-                                   const StoreLayout& l) {
+                                   const StoreLayout& l, bool movable, bool fromTheStart) {
     GameObject* unit = MakeNode(name, parent, position, {0.0f, yaw, 0.0f});
     Transform* root = unit->transform();
     const float w = l.unitWidth;
@@ -340,7 +353,16 @@ ShelfParentHandler* BuildShelfUnit(const std::string& name, Transform* parent, V
     GameObject* frame = MakeNode("Frame", root);
     const Material metal = Material::Colored(MetalColor);
     const Material board = Material::Colored(ShelfColor);
-    MakeSolid("Back", frame->transform(), Mesh::Box({w, h, 0.04f}), board, {0.0f, h * 0.5f, d * 0.5f - 0.02f});
+    // The back board takes the tint while the unit is held, so it starts white, not shelf grey.
+    GameObject* back = MakeSolid("Back", frame->transform(), Mesh::Box({w, h, 0.04f}), Material::Colored({1, 1, 1, 1}),
+                                 {0.0f, h * 0.5f, d * 0.5f - 0.02f});
+    back->AddComponent<engine::Outline>()->SetEnabled(false);
+    if (movable) {
+        unit->tag = "Movable";
+        auto* placement = unit->AddComponent<SaveLoadTransform>();
+        placement->MeshRenderer = back->GetComponent<engine::MeshRenderer>();
+        placement->canCheck = fromTheStart;
+    }
     for (float side : {-1.0f, 1.0f})
         MakeSolid("Side", frame->transform(), Mesh::Box({0.04f, h, d}), metal, {side * (w * 0.5f - 0.02f), h * 0.5f, 0.0f});
     MakeSolid("Top", frame->transform(), Mesh::Box({w, 0.04f, d}), metal, {0.0f, h - 0.02f, 0.0f});
@@ -410,8 +432,9 @@ void BuildShelves(Store& store) {
     const BuyShelfPanel buyPanel = BuildBuyShelfPanel(store.hud.canvas->transform(), store.hud.notEnoughCash);
     int lockNumber = 0;
     for (const ShelfUnitPlacement& placement : l.shelfUnits) {
-        store.units.push_back(BuildShelfUnit(placement.name, shelves->transform(), placement.position, placement.yaw, l));
-        // A locked unit waits behind its slot, which takes the aim until the unit is bought.
+        // A locked unit stays put behind its slot, which takes the aim until the unit is bought.
+        store.units.push_back(BuildShelfUnit(placement.name, shelves->transform(), placement.position, placement.yaw, l,
+                                             !placement.locked, true));
         if (placement.locked)
             BuildLockedSlot(store.units.back(), placement, l, "LockedSlot" + std::to_string(++lockNumber),
                             locks->transform(), buyPanel);
@@ -426,7 +449,7 @@ void BuildShelves(Store& store) {
     GameObject* templates = GameObject::Create("Templates");
     templates->SetActive(false);
     store.shelfTemplate =
-        BuildShelfUnit("Shelf", templates->transform(), {2.0f, 0.0f, 8.6f}, 0.0f, l)->gameObject();
+        BuildShelfUnit("Shelf", templates->transform(), {2.0f, 0.0f, 8.6f}, 0.0f, l, true, false)->gameObject();
 }
 
 void BuildCheckout(Store& store) {
@@ -783,6 +806,32 @@ void WireHud(Store& store) {
     hud.leaveCheckout->onClick.AddPersistentListener(controls, showControls);
 }
 
+/// The furniture mover: its buttons, the placement area (the store floor, keeping the doorway
+/// clear) and what blocks setting a unit down (walls, furniture, the player).
+void BuildObjectMover(Store& store) {
+    const StoreLayout& l = store.layout;
+    StoreHud& hud = store.hud;
+    auto* mover = GameObject::Create("ObjectMover")->AddComponent<ObjectMover>();
+    mover->pickUpButton = hud.pickUp->gameObject();
+    mover->dropButton = hud.dropObject;
+    mover->rotateLeftButton = hud.rotateLeft;
+    mover->rotateRightButton = hud.rotateRight;
+    hud.pickUp->onClick.AddPersistentListener(mover, [](engine::Object* target) {
+        static_cast<ObjectMover*>(target)->PickUpObject();
+    });
+    mover->radius = {l.unitWidth * 0.5f - 0.02f, l.unitHeight * 0.5f - 0.05f, l.unitDepth * 0.5f - 0.02f};
+    mover->canCheckForCollisions = true;
+    mover->excludedLayers = (1u << 0) | (1u << IgnoreRaycastLayer);
+
+    constexpr float DoorwayClearMetres = 1.5f;
+    GameObject* area = MakeNode("Placement Area", nullptr,
+                                {0.0f, 0.0f, (l.depth + DoorwayClearMetres) * 0.5f});
+    auto* bounds = area->AddComponent<engine::BoxCollider>();
+    bounds->size = {l.width, 2.0f, l.depth - DoorwayClearMetres};
+    bounds->SetEnabled(false); // only its bounds are read; it takes no part in physics
+    mover->boundary = bounds;
+}
+
 void BuildManagers(Store& store) {
     StoreHud& hud = store.hud;
     GameManager* manager = store.gameManager;
@@ -831,9 +880,7 @@ void BuildManagers(Store& store) {
     tutorial->ShopOCTut = pointers(store.shopPointer);
     tutorial->CheckoutCounterTut = pointers(store.counterPointer);
 
-    auto* mover = GameObject::Create("ObjectMover")->AddComponent<ObjectMover>();
-    mover->rotateLeftButton = hud.rotateLeft;
-    mover->rotateRightButton = hud.rotateRight;
+    BuildObjectMover(store);
 
     WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
     WireDayCycle(store.dayCycle, store.ui);

@@ -31,11 +31,13 @@ private:
     std::vector<std::unique_ptr<engine::Sprite>> sprites_;
 };
 
-/// Builds the store's nav mesh once, when the scene wakes (after the scene's own furniture and
-/// the units the game manager rebuilt exist).
+/// Builds the store's nav mesh when the scene wakes (after the scene's own furniture and the
+/// units the game manager rebuilt exist), and again on the first frame when furniture has
+/// returned to where the player set it down.
 class StoreNavMeshBaker : public engine::Component {
 public:
     void Awake() override;
+    void Start() override;
 };
 
 } // namespace game

@@ -251,6 +251,24 @@ expect key Cash = 7.5
     EXPECT_NE(extra.output.find("line 1:"), std::string::npos) << extra.output;
 }
 
+TEST_F(Playtest, AtComparesWhereAnObjectStandsWithStoredFloats) {
+    const struct {
+        const char* script;
+        bool holds;
+        const char* why;
+    } cases[] = {
+        {"set A_x float 3\nset A_y float 0.5\nset A_z float 8\nexpect at Box A\n", true, ""},
+        {"set B_x float 3\nset B_y float 0.5\nset B_z float 8.02\nexpect at Box B\n", false, "B_z is 8.02"},
+        {"set C_x float 3\nset C_y float 0.5\nexpect at Box C\n", false, "no key C_z is stored"},
+        {"expect at Nowhere A\n", false, "no object at Nowhere"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.script);
+        EXPECT_EQ(outcome.code, c.holds ? 0 : 1) << c.script << outcome.output;
+        if (!c.holds) EXPECT_NE(outcome.output.find(c.why), std::string::npos) << outcome.output;
+    }
+}
+
 TEST_F(Playtest, KeyConditionsCompareAsTheStoredType) {
     Prefs::SetInt("Level", 3);
     Prefs::SetFloat("Cash", 12.5f);
@@ -315,7 +333,7 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"expect active Box maybe", "line 1: 'maybe' is neither true nor false\n"},
         {"expect key Cash ~ 3", "line 1: unknown comparison '~' (use = != < <= > >=)\n"},
         {"expect key Cash < absent", "line 1: 'absent' compares only with = or !=\n"},
-        {"expect colour Box red", "line 1: unknown condition 'colour' (use key, active, text or log)\n"},
+        {"expect colour Box red", "line 1: unknown condition 'colour' (use key, active, text, log or at)\n"},
         {"expect text HUD/Label \"Hello", "line 1: the quoted text has no closing quote\n"},
         {"until active Box false", "line 1: until needs CONDITION within SECONDS\n"},
         {"press Nowhere/Button", "line 1: no object at Nowhere/Button\n"},

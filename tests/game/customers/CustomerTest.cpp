@@ -590,6 +590,51 @@ TEST_F(CustomerFixture, ACustomerDestroyedWhileShoppingReleasesItsCaller) {
     ASSERT_TRUE(RunUntil([&] { return resumed; }, 1.0));
 }
 
+// --- Furniture moved while customers walk to it -----------------------------------------
+
+TEST_F(CustomerFixture, ACustomerOnItsWayFollowsAUnitThatIsMoved) {
+    ShelfParentHandler* unit = MakeUnit({0, 0, 5}, {6});
+    Customer* c = MakeCustomer("Ivy", {8, 0, 0});
+    c->gameObject()->SetActive(true);
+    bool shopped = false;
+    auto visit = [&]() -> Task {
+        co_await c->SetDemands(unit, counter);
+        shopped = true;
+    };
+    Routines::Start(visit());
+    engine.RunFor(0.5);
+    ASSERT_FALSE(shopped);
+    unit->transform()->SetPosition({-8, 0, 10}); // the player sets it down elsewhere
+    ASSERT_TRUE(RunUntil([&] { return !c->objT.empty(); }));
+    EXPECT_TRUE(Near(c->transform()->position(), unit->point->position(), 0.7f))
+        << "takes its items standing at the unit's new place";
+    ASSERT_TRUE(RunUntil([&] { return shopped; }));
+}
+
+TEST_F(CustomerFixture, ACustomerWhoseUnitIsGoneGivesBackItsReservationsAndLeaves) {
+    ShelfParentHandler* unit = MakeUnit({0, 0, 5}, {6, 0});
+    ShelfHandler* kept = unit->shelfHandlers[0];
+    kept->transform()->SetParent(nullptr, true); // a shelf that outlives its unit
+    Customer* c = MakeCustomer("Jon", {8, 0, 0});
+    c->gameObject()->SetActive(true);
+    bool shopped = false;
+    auto visit = [&]() -> Task {
+        co_await c->SetDemands(unit, counter);
+        shopped = true;
+    };
+    Routines::Start(visit());
+    engine.RunFor(0.5);
+    ASSERT_GT(kept->shelf.currentTakenIndex, 0);
+    Destroy(unit->gameObject());
+    ASSERT_TRUE(RunUntil([&] { return shopped; }, 2.0));
+    EXPECT_EQ(kept->shelf.currentTakenIndex, 0) << "its promise goes back to the shelf";
+    EXPECT_TRUE(c->demands.empty());
+    EXPECT_EQ(c->customerState, CustomerState::goingOut);
+    EXPECT_TRUE(log.ContainsFragment("shelf unit is gone", LogLevel::Warning));
+    ASSERT_TRUE(RunUntil([&] { return c->customerState == CustomerState::none; }));
+    EXPECT_FALSE(c->inCheckout) << "never queues";
+}
+
 // --- One customer, one driver ------------------------------------------------------------
 
 TEST_F(CustomerFixture, OnlyOnePassDrivesACustomer) {

@@ -176,7 +176,7 @@ TEST_F(Box, DroppingClosesTheBoxAndHidesOnlyProductsNotYetShelved) {
     }
 }
 
-TEST_F(Box, AShelfBoxBecomesAnAddedUnitThreeMetresAheadFacingThePlayer) {
+TEST_F(Box, AShelfBoxBecomesAHeldUnitThreeMetresAheadFacingThePlayer) {
     // A store with three units, one order line of a shelf box.
     auto* manager = GameObject::Create("GameManager")->AddComponent<game::GameManager>();
     for (int i = 0; i < 3; ++i)
@@ -210,23 +210,24 @@ TEST_F(Box, AShelfBoxBecomesAnAddedUnitThreeMetresAheadFacingThePlayer) {
 
     EXPECT_TRUE(fpc->canMove);
     EXPECT_TRUE(fpc->canRotate);
-    ASSERT_EQ(manager->shelfParentHandlers.size(), 4u);
-    game::ShelfParentHandler* added = manager->shelfParentHandlers.back().get();
-    ASSERT_NE(added, nullptr);
-    GameObject* unit = added->transform()->parent()->gameObject();
+    EXPECT_EQ(manager->shelfParentHandlers.size(), 3u) << "not a unit of the store before it is set down";
+    ASSERT_FALSE(game::ObjectMover::Instance()->movableObjects.empty());
+    GameObject* unit = game::ObjectMover::Instance()->movableObjects.back().get();
+    ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->name, "Shelf(Clone)4");
     EXPECT_TRUE(glm::all(glm::epsilonEqual(unit->transform()->position(), Vector3(4.0f, 0.0f, 2.0f), 1e-4f)));
     EXPECT_TRUE(glm::all(glm::epsilonEqual(unit->transform()->forward(), Vector3(-1.0f, 0.0f, 0.0f), 1e-4f)))
         << "turned to face the player";
-    EXPECT_EQ(game::ObjectMover::Instance()->movableObjects.back().get(), unit);
-    EXPECT_EQ(manager->AditionalShelfCount, 1);
-    EXPECT_EQ(Prefs::GetInt("shelfCount", 0), 1);
-    EXPECT_TRUE(deliveries->productAmounts[0].isPlaced);
-    EXPECT_EQ(deliveries->UsedBoxes(0), 1);
-    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), nullptr) << "the box is handled";
-    EXPECT_TRUE(log.Contains("Handled delivery box."));
+    game::ObjectMover* mover = game::ObjectMover::Instance();
+    EXPECT_EQ(mover->selectedObject.get(), unit) << "the unit arrives in hand";
+    EXPECT_TRUE(mover->isObjectHeld);
+    // Counted, and the box used up, only once it is set down.
+    EXPECT_EQ(manager->AditionalShelfCount, 0);
+    EXPECT_FALSE(Prefs::HasKey("shelfCount"));
+    EXPECT_FALSE(deliveries->productAmounts[0].isPlaced);
+    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), box) << "the emptied box stays in hand until then";
     engine.Frame();
-    EXPECT_FALSE(held) << "nothing of the box is left in the hands";
+    EXPECT_TRUE(held);
 }
 
 TEST_F(Box, AShelfBoxWithoutItsUnitTemplateStaysInHand) {
