@@ -9,6 +9,38 @@
 
 namespace game {
 
+namespace {
+
+bool Done(std::string_view key) { return engine::Prefs::GetInt(key, 0) == 1; }
+
+} // namespace
+
+void TutorialManager::Start() { StartCoroutine(StartRoutine()); }
+
+engine::Task TutorialManager::StartRoutine() {
+    if (!Done(SharedPref::MovingTutorial)) {
+        if (engine::GameObject* hint = moveTut.get()) hint->SetActive(true);
+        if (engine::FirstPersonController* fpc = controller.get()) {
+            fpc->canMove = true;
+            fpc->canRotate = false;
+        }
+    } else if (!Done(SharedPref::RotatingTutorial)) {
+        // The scene shows the looking hint when the walking hint closes; a player who walked
+        // but quit before that would otherwise wait here for good, with looking switched off.
+        ShowRotationTutorial();
+    }
+    if (!Done(SharedPref::RotatingTutorial)) {
+        co_await engine::WaitUntil{[this] { return rotateTut && rotateTut->activeSelf(); }};
+        co_await engine::WaitUntil{[this] { return !rotateTut || !rotateTut->activeSelf(); }};
+    }
+    if (!Done(SharedPref::LaptopTut))
+        StartComputerTutorial();
+    else if (!Done(SharedPref::DeliveryTutorial))
+        StartDeliveryTutorial();
+    else if (!Done(SharedPref::ShelfSettingTutorial))
+        StartShelfSettingTutorial();
+}
+
 void TutorialManager::StartStage(const char* name, const std::vector<engine::Ref<engine::GameObject>>& pointers,
                                  const char* textKey) {
     engine::Log::Info(name);
