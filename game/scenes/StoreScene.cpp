@@ -57,6 +57,7 @@
 #include "game/scenes/store/DeliveryDisplay.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
+#include "game/scenes/store/Tutorial.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -136,6 +137,8 @@ struct Store {
     GameObject* pricePointer = nullptr;
     GameObject* shopPointer = nullptr;
     GameObject* counterPointer = nullptr;
+    GameObject* doorInPointer = nullptr;
+    GameObject* doorOutPointer = nullptr;
 };
 
 /// Two letters for a product's picture: the initials of a name of several words, else its start.
@@ -306,7 +309,10 @@ void BuildBuilding(Store& store) {
     store.closeSign = sign("Closed Sign", "CLOSED", {0.8f, 0.15f, 0.12f, 1.0f}, "Open your shop.");
     store.openSign = sign("Open Sign", "OPEN", {0.15f, 0.7f, 0.25f, 1.0f}, "Close your shop.");
     store.openSign->SetActive(false);
-    store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.3f});
+    store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f});
+    // Markers either side of the doorway, for the stages that lead in or out of the store.
+    store.doorInPointer = MakePointer("Door In Pointer", door->transform(), {0.0f, 1.4f, 1.0f});
+    store.doorOutPointer = MakePointer("Door Out Pointer", door->transform(), {0.0f, 1.4f, -1.4f});
 
 }
 
@@ -441,7 +447,10 @@ void BuildShelves(Store& store) {
                       "Store level " + std::to_string(placement.myOpening), 0.16f, {1, 1, 1, 1}, true);
     }
     if (!store.units.empty()) {
+        // The unit straight down the aisle from the door: the first a player walking in faces.
         Transform* first = store.units.front()->transform();
+        for (ShelfParentHandler* unit : store.units)
+            if (std::fabs(unit->transform()->position().x) < std::fabs(first->position().x)) first = unit->transform();
         store.shelfPointer = MakePointer("Shelf Pointer", first, {0.0f, l.unitHeight + 0.5f, -0.2f});
         store.pricePointer = MakePointer("Price Pointer", first, {0.0f, 0.9f, -l.unitDepth * 0.5f - 0.3f});
     }
@@ -834,24 +843,29 @@ void BuildManagers(Store& store) {
     tutorial->tutObj = hud.tutorialBox;
     tutorial->controller = store.fpc;
     tutorial->tutTxt = hud.tutorialText;
-    auto pointers = [](GameObject* pointer) {
+    // A stage's pointers in the order the player meets them: the way through the door, then the goal.
+    auto pointers = [](std::initializer_list<GameObject*> way) {
         std::vector<engine::Ref<GameObject>> list;
-        if (pointer) list.emplace_back(pointer);
+        for (GameObject* pointer : way)
+            if (pointer) list.emplace_back(pointer);
         return list;
     };
-    tutorial->ComputerTut = pointers(store.laptopPointer);
-    tutorial->DeliveryTut = pointers(store.deliveryPointer);
-    tutorial->ShelfTut = pointers(store.shelfPointer);
-    tutorial->DustbinTut = pointers(store.binPointer);
-    tutorial->ShelfPriceTut = pointers(store.pricePointer);
-    tutorial->ShopOCTut = pointers(store.shopPointer);
-    tutorial->CheckoutCounterTut = pointers(store.counterPointer);
+    GameObject* in = store.doorInPointer;
+    GameObject* out = store.doorOutPointer;
+    tutorial->ComputerTut = pointers({store.laptopPointer});
+    tutorial->DeliveryTut = pointers({in, out, store.deliveryPointer});
+    tutorial->ShelfTut = pointers({out, in, store.shelfPointer});
+    tutorial->DustbinTut = pointers({in, out, store.binPointer});
+    tutorial->ShelfPriceTut = pointers({out, in, store.pricePointer});
+    tutorial->ShopOCTut = pointers({store.shopPointer});
+    tutorial->CheckoutCounterTut = pointers({store.counterPointer});
 
     auto* mover = GameObject::Create("ObjectMover")->AddComponent<ObjectMover>();
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
 
     WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
+    WireTutorial(*tutorial, hud, store.counterPointer);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
