@@ -91,6 +91,9 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.turnHint = Label("Turn Hint", controls, RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}),
                          "Drag here to look around", 30)
                        ->gameObject();
+    // Both hints wait for the tutorial, which shows them one at a time.
+    hud.moveHint->SetActive(false);
+    hud.turnHint->SetActive(false);
     hud.hand = ui::MakeButton("Hand Button", controls, RectSpec::At({1.0f, 0.0f}, {-170.0f, 230.0f}, {180.0f, 180.0f}),
                               "Use", GoColor);
     hud.dropBox = ui::MakeButton("Drop Box Button", controls,
