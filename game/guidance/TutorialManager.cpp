@@ -5,6 +5,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/guidance/WordByWordText.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 
 namespace game {
@@ -70,7 +71,19 @@ void TutorialManager::ShowRotationTutorial() {
 
 void TutorialManager::SetTutTxt(const std::string& tut) {
     if (engine::GameObject* box = tutObj.get()) box->SetActive(true);
-    if (engine::Text* text = tutTxt.get()) text->text = tut;
+    engine::Text* text = tutTxt.get();
+    if (!text) return;
+    text->text = tut;
+    // A box whose label has a letter-by-letter animator writes the line out. Arabic is held in
+    // display order, so writing it out would start at the end of the sentence: it shows whole.
+    auto* reveal = text->GetComponent<WordByWordText>();
+    if (!reveal || engine::Prefs::GetInt(SharedPref::myLanguage, 0) == 1) {
+        if (reveal) reveal->StopAllCoroutines();
+        return;
+    }
+    reveal->uiText = text;
+    reveal->fullText = tut;
+    reveal->StartTextAnim();
 }
 
 void TutorialManager::ActivateTutorials(const std::vector<engine::Ref<engine::GameObject>>& objects) {

@@ -54,7 +54,8 @@ public:
     /// Shows the looking hint and allows looking around, unless "RotatingTutorial" is 1.
     void ShowRotationTutorial();
 
-    /// Shows the tutorial box with `tut`, unchanged.
+    /// Shows the tutorial box with `tut`, unchanged; written out letter by letter when the label
+    /// carries a WordByWordText (not for Arabic, which shows whole).
     void SetTutTxt(const std::string& tut);
     /// Hides every stage's pointers, then shows those of `objects`.
     void ActivateTutorials(const std::vector<engine::Ref<engine::GameObject>>& objects);

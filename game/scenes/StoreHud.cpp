@@ -160,7 +160,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.leaveCheckout->gameObject()->SetActive(false);
     hud.nextDayPanel = ui::MakeRect("Next Day Panel", root, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -150.0f}))
                            ->gameObject();
-    hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next day",
+    hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next Day",
                                  GoColor);
     hud.nextDay->gameObject()->SetActive(false);
 

@@ -17,7 +17,6 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/render/ParticleEffect.hpp"
-#include "engine/render/RenderSettings.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
@@ -54,6 +53,7 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/DayCycle.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
@@ -122,6 +122,7 @@ struct Store {
     GameObject* openSign = nullptr;
     GameObject* closeSign = nullptr;
     GameObject* shopLight = nullptr;
+    DayCycle dayCycle;
     engine::WorldText* shopName = nullptr;
     std::vector<ShelfParentHandler*> units;
     GameObject* shelfTemplate = nullptr;
@@ -214,34 +215,8 @@ SimpleInteractableObj* MakeInteractable(GameObject* object, const std::string& i
 }
 
 void BuildLighting(Store& store) {
-    engine::RenderSettings& settings = engine::RenderSettings::Get();
-    settings.Reset();
-    settings.ambientLight = Color(0.5f, 0.5f, 0.54f, 1.0f);
-
-    GameObject* day = GameObject::Create("Day Cycle");
-    day->AddComponent<LightingManager>();
-    GameObject* sun = MakeNode("Sun", day->transform(), {0.0f, 10.0f, 0.0f}, {50.0f, -30.0f, 0.0f});
-    auto* light = sun->AddComponent<engine::Light>();
-    light->type = engine::Light::Type::Directional;
-    light->color = Color(1.0f, 0.96f, 0.88f, 1.0f);
-    light->intensity = 0.8f;
-
-    const StoreLayout& l = store.layout;
-    store.shopLight = GameObject::Create("Store Lights");
-    int n = 0;
-    for (float x : {-l.width / 3.0f, 0.0f, l.width / 3.0f}) {
-        for (float z : {l.depth * 0.3f, l.depth * 0.75f}) {
-            GameObject* lamp = MakeNode("Lamp" + std::to_string(++n), store.shopLight->transform(),
-                                        {x, l.wallHeight - 0.15f, z});
-            auto* point = lamp->AddComponent<engine::Light>();
-            point->color = Color(1.0f, 0.94f, 0.82f, 1.0f);
-            point->intensity = 0.7f;
-            point->range = 8.0f;
-            Material glow = Material::Colored({1.0f, 1.0f, 0.95f, 1.0f});
-            glow.unlit = true;
-            MakeSolid("Panel", lamp->transform(), Mesh::Box({1.2f, 0.04f, 0.3f}), glow, {0.0f, 0.1f, 0.0f});
-        }
-    }
+    store.dayCycle = BuildDayCycle(store.layout);
+    store.shopLight = store.dayCycle.shopLight;
 }
 
 void BuildBuilding(Store& store) {
@@ -866,6 +841,7 @@ void BuildManagers(Store& store) {
 
     WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
     WireTutorial(*tutorial, hud, store.counterPointer);
+    WireDayCycle(store.dayCycle, store.ui);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.
     if (!engine::Engine::Current()->FindObjectOfType<SoundManager>(true)) {
@@ -888,6 +864,7 @@ void BuildStoreScene(engine::Scene&) {
     BuildBuilding(store);
     BuildCatalogue(store);
     store.hud = BuildStoreHud(store.layout.denominations);
+    BuildDayCycleHud(store.dayCycle, store.hud.canvas->transform());
     store.laptop = BuildLaptopScreen(store.hud.canvas->transform(), store.catalogue.products,
                                      store.allProducts->allProducts);
     store.hud.laptopPanel = store.laptop.panel;

@@ -4,12 +4,18 @@
 #include "engine/ui/Button.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/guidance/WordByWordText.hpp"
+#include "engine/ui/Text.hpp"
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/store/HiddenEvent.hpp"
 
 namespace game::scene {
 
 using engine::GameObject;
+
+namespace {
+constexpr float TutorialLetterDelaySec = 0.03f; // a two-line stage text in about three seconds
+}
 
 void WireTutorial(TutorialManager& tutorial, const StoreHud& hud, GameObject* counterPointer) {
     // The walking hint closes (the controller hides it after the first steps): looking around is next.
@@ -19,6 +25,13 @@ void WireTutorial(TutorialManager& tutorial, const StoreHud& hud, GameObject* co
                 if (engine::Prefs::GetInt(SharedPref::MovingTutorial, 0) == 1)
                     static_cast<TutorialManager*>(target)->ShowRotationTutorial();
             });
+
+    // Each tutorial line is written out letter by letter, quickly enough to read along.
+    if (hud.tutorialText) {
+        auto* reveal = hud.tutorialText->gameObject()->AddComponent<WordByWordText>();
+        reveal->uiText = hud.tutorialText;
+        reveal->letterDelay = TutorialLetterDelaySec;
+    }
 
     GameObject* box = hud.tutorialBox;
     if (!box) return;

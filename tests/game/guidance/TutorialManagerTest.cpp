@@ -7,6 +7,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/guidance/WordByWordText.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,25 @@ TEST_F(Tutorial, RotationHintOnlyUntilTheKeyIsSet) {
     tutorial->ShowRotationTutorial();
     EXPECT_TRUE(hint->activeSelf());
     EXPECT_TRUE(fpc->canRotate);
+}
+
+TEST_F(Tutorial, ALabelWithAnAnimatorWritesTheLineOutExceptArabic) {
+    auto* reveal = text->gameObject()->AddComponent<game::WordByWordText>();
+    reveal->letterDelay = 0.1f;
+    tutorial->StartCounterTutorial(); // "Let's go to your checkout counter.": 34 letters
+    engine.Frame();
+    EXPECT_LT(text->text.size(), 34u);
+    EXPECT_EQ(std::string("Let's go to your checkout counter.").rfind(text->text, 0), 0u) << text->text;
+    engine.RunFor(4.0);
+    EXPECT_EQ(text->text, "Let's go to your checkout counter.");
+
+    // A new line replaces one still being written; Arabic shows whole at once.
+    tutorial->StartDustbinTutorial();
+    engine.RunFor(0.5);
+    Prefs::SetInt("myLanguage", 1);
+    tutorial->StartPriceSettingTutorial();
+    engine.RunFor(1.0);
+    EXPECT_EQ(text->text, game::LocalizationManager::GetArabicTranslation("price_setting_tutorial"));
 }
 
 // The start routine: hints first, one at a time, then the first early stage not yet done.
