@@ -85,12 +85,15 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     knob->raycastTarget = false;
     hud.joystick = stick->gameObject()->AddComponent<engine::Joystick>();
     hud.joystick->handle = knob->GetComponent<engine::RectTransform>();
-    hud.moveHint = Label("Move Hint", controls, RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {380.0f, 60.0f}),
-                         "Drag here to walk", 30)
-                       ->gameObject();
-    hud.turnHint = Label("Turn Hint", controls, RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}),
-                         "Drag here to look around", 30)
-                       ->gameObject();
+    // The hints sit on a dark strip, so they read over a bright floor or wall.
+    auto hint = [&](const char* name, const RectSpec& rect, const char* text) {
+        engine::Image* back = Backdrop(name, controls, rect, {0.0f, 0.0f, 0.0f, 0.55f});
+        Label("Text", back->transform(), RectSpec::Stretch(4.0f), text, 30);
+        return back->gameObject();
+    };
+    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {380.0f, 60.0f}), "Drag here to walk");
+    hud.turnHint =
+        hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}), "Drag here to look around");
     // Both hints wait for the tutorial, which shows them one at a time.
     hud.moveHint->SetActive(false);
     hud.turnHint->SetActive(false);
