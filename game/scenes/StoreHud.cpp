@@ -91,9 +91,9 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
         Label("Text", back->transform(), RectSpec::Stretch(4.0f), text, 30);
         return back->gameObject();
     };
-    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {380.0f, 60.0f}), "Drag here to walk");
+    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {500.0f, 60.0f}), "Drag here to walk");
     hud.turnHint =
-        hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}), "Drag here to look around");
+        hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {600.0f, 60.0f}), "Drag here to look around");
     // Both hints wait for the tutorial, which shows them one at a time.
     hud.moveHint->SetActive(false);
     hud.turnHint->SetActive(false);
