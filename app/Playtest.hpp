@@ -39,8 +39,8 @@
 //
 // PATH is object names joined by '/' from a root object of any loaded scene, inactive objects
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
-// a quote, \\ a backslash and \n a line break. `#` at the start of a word begins a comment, except in the text
-// of `set ... string` and `type`, which is taken as written.
+// a quote, \\ a backslash and \n a line break. `#` at the start of a word begins a comment,
+// except in the text of `set ... string` and `type`, which is taken as written.
 
 #include <filesystem>
 #include <iosfwd>
