@@ -21,6 +21,7 @@
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/guidance/TutorialManager.hpp"
@@ -260,6 +261,7 @@ struct Command {
     std::uint64_t seed = 0;
     int buildIndex = 0;
     double seconds = 0.0;
+    std::vector<float> fractions; ///< `slide`: where the finger goes along the track, in order
     Condition condition;
 };
 
@@ -338,6 +340,15 @@ Command ReadCommand(std::string_view rawLine) {
             Fail("'" + c.word + "' is not a turn in degrees (-360 to 360)");
         c.floatValue = *degrees;
         in.ExpectEnd();
+    } else if (c.name == "slide") {
+        c.path = in.Next("path");
+        do {
+            const std::string word = in.Next("fraction of the track");
+            const auto fraction = ParseNumber<float>(word);
+            if (!fraction || !(*fraction >= 0.0f && *fraction <= 1.0f))
+                Fail("'" + word + "' is not a fraction from 0 to 1");
+            c.fractions.push_back(*fraction);
+        } while (!in.AtEnd());
     } else if (c.name == "hold") {
         c.path = in.Next("path");
         c.seconds = ParseSeconds(in.Next("seconds"));
@@ -384,6 +395,7 @@ private:
     GameObject* PointedAt(GameObject* pointer);
     void Press(const std::string& path, double holdSeconds);
     void Tap(const std::string& path);
+    void Slide(const std::string& path, const std::vector<float>& fractions);
     void Type(const std::string& path, const std::string& text);
     void HoldKey(const std::string& name, double seconds);
     void Turn(float degrees);
@@ -633,6 +645,8 @@ void Driver::Run(const Command& c) {
         if (command == "tap") Tap(c.path);
     } else if (command == "turn") {
         Turn(c.floatValue);
+    } else if (command == "slide") {
+        Slide(c.path, c.fractions);
     } else if (command == "hold") {
         Press(c.path, c.seconds);
     } else if (command == "type") {
@@ -701,6 +715,26 @@ void Driver::Press(const std::string& path, double holdSeconds) {
     input_.QueueTouch(TapFinger, TouchPhase::Began, at);
     if (holdSeconds > 0.0) RunFor(holdSeconds);
     input_.QueueTouch(TapFinger, TouchPhase::Ended, at);
+    Settle();
+}
+
+void Driver::Slide(const std::string& path, const std::vector<float>& fractions) {
+    GameObject* object = RequireActive(path);
+    auto* slider = object->GetComponent<Slider>();
+    if (!slider) Fail(path + " is not a slider");
+    PressableAt(path, object); // shown, interactable and not covered
+    const RectTransform* track = slider->handleRect ? slider->handleRect->parentRect() : nullptr;
+    if (!track) track = object->GetComponent<RectTransform>();
+    const Rect r = track->ScreenRect();
+    auto at = [&](float fraction) { return Vector2{r.x + r.width * fraction, r.y + r.height * 0.5f}; };
+    // Down at the first point, then one move a frame: each move is one change of the value.
+    input_.QueueTouch(TapFinger, TouchPhase::Began, at(fractions.front()));
+    Settle();
+    for (std::size_t i = 1; i < fractions.size(); ++i) {
+        input_.QueueTouch(TapFinger, TouchPhase::Moved, at(fractions[i]));
+        Settle();
+    }
+    input_.QueueTouch(TapFinger, TouchPhase::Ended, at(fractions.back()));
     Settle();
 }
 

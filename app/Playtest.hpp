@@ -19,6 +19,8 @@
 //                              and not covered
 //   hold PATH SECONDS          touch down on a widget, wait, touch up
 //   tap PATH                   touch down and up where the object appears through the main camera
+//   slide PATH F1 F2 ...       touch a slider's track at fraction F1 (0 left end, 1 right end),
+//                              move to each further fraction, one frame apart, and lift
 //   type PATH TEXT             touch an input field, type TEXT (the rest of the line), press Return
 //   key NAME SECONDS           hold a key ("W", "Space", "UpArrow", "Alpha1", ...)
 //   until CONDITION within SECONDS   run frames until the condition holds; fail at the limit

@@ -57,7 +57,7 @@ struct StoreHud {
     engine::Button* nextDay = nullptr;          ///< "Next Day Panel/Next Day Button"
     engine::GameObject* notEnoughCash = nullptr;
     engine::Button* notEnoughCashClose = nullptr;
-    engine::GameObject* priceUI = nullptr;   ///< the price panel (its behaviour comes with price setting)
+    engine::GameObject* priceUI = nullptr;   ///< "Price Panel", filled by BuildPricePanel (store/PricePanel.hpp)
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
     engine::InputField* shopNameInput = nullptr;

@@ -59,7 +59,10 @@
 #include "game/scenes/store/Laptop.hpp"
 #include "game/scenes/store/Tutorial.hpp"
 #include "game/shelves/ShelfHandler.hpp"
+#include "game/shelves/ShelfItemPriceTagSetter.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
+#include "game/scenes/store/LockedUnits.hpp"
+#include "game/scenes/store/PricePanel.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 
 #include <algorithm>
@@ -396,6 +399,7 @@ ShelfParentHandler* BuildShelfUnit(const std::string& name, Transform* parent, V
         shelf->productPrice = productPrice;
         shelf->priceTag = tag;
         shelf->highlight = highlight;
+        tag->AddComponent<ShelfItemPriceTagSetter>()->shelfHandler = shelf;
         handler->shelfHandlers.push_back(shelf);
     }
     return handler;
@@ -405,21 +409,14 @@ void BuildShelves(Store& store) {
     const StoreLayout& l = store.layout;
     GameObject* shelves = GameObject::Create("Shelves");
     GameObject* locks = GameObject::Create("Locked Slots");
+    const BuyShelfPanel buyPanel = BuildBuyShelfPanel(store.hud.canvas->transform(), store.hud.notEnoughCash);
     int lockNumber = 0;
     for (const ShelfUnitPlacement& placement : l.shelfUnits) {
         store.units.push_back(BuildShelfUnit(placement.name, shelves->transform(), placement.position, placement.yaw, l));
-        if (!placement.locked) continue;
-        // A locked unit stays behind its green slot until it is bought; the slot takes the aim.
-        Material green = Material::Transparent({0.2f, 0.9f, 0.3f, 0.35f});
-        GameObject* slot = MakeSolid("LockedSlot" + std::to_string(++lockNumber), locks->transform(),
-                                     Mesh::Box({l.unitWidth + 0.1f, l.unitHeight + 0.1f, l.unitDepth + 0.1f}), green,
-                                     placement.position + Vector3{0.0f, l.unitHeight * 0.5f, 0.0f},
-                                     {0.0f, placement.yaw, 0.0f});
-        AddBoxCollider(slot, {l.unitWidth + 0.1f, l.unitHeight + 0.1f, l.unitDepth + 0.1f});
-        MakeWorldText("Price", slot->transform(), {0.0f, 0.3f, -l.unitDepth * 0.5f - 0.06f},
-                      "$" + std::to_string(static_cast<int>(placement.cash)), 0.25f, {1, 1, 1, 1}, true);
-        MakeWorldText("Level", slot->transform(), {0.0f, 0.0f, -l.unitDepth * 0.5f - 0.06f},
-                      "Store level " + std::to_string(placement.myOpening), 0.16f, {1, 1, 1, 1}, true);
+        // A locked unit waits behind its slot, which takes the aim until the unit is bought.
+        if (placement.locked)
+            BuildLockedSlot(store.units.back(), placement, l, "LockedSlot" + std::to_string(++lockNumber),
+                            locks->transform(), buyPanel);
     }
     if (!store.units.empty()) {
         // The unit straight down the aisle from the door: the first a player walking in faces.
@@ -711,7 +708,10 @@ void WireHud(Store& store) {
     ui->controlsCG = controls;
     ui->dropBoxBtn = hud.dropBox;
     ui->disposeBoxBtn = hud.disposeBox;
-    ui->shelfItemPriceUIHandler = hud.priceUI->AddComponent<ShelfItemPriceUIHandler>();
+    auto* pricePanel = hud.priceUI->AddComponent<ShelfItemPriceUIHandler>();
+    ui->shelfItemPriceUIHandler = pricePanel;
+    // Short of light: the HUD's way to get more, as for the deliveries.
+    WirePricePanel(BuildPricePanel(hud.priceUI, hud.canvas->transform()), pricePanel, hud.rewardLight);
     for (engine::Text* t : hud.cash) ui->cashTxt.push_back(t);
     for (engine::Text* t : hud.light) ui->lightTxt.push_back(t);
     for (engine::Text* t : hud.boosters) ui->boosterTxt.push_back(t);

@@ -13,7 +13,8 @@ class Sprite;
 namespace game {
 
 /// Builds the store (build index 3) from content/store.json and content/catalogue.json: the
-/// building with its glass front, door and pavement; the shelf units (and two locked ones), the
+/// building with its glass front, door and pavement; the shelf units (two locked behind the slots
+/// that sell them) with their price tags and the price panel, the
 /// checkout counter with its queue, the laptop desk, the bin, the signs and the shop-name board;
 /// the catalogue with an item template per product; the player, eight customers and the HUD,
 /// all wired to the game's components. Object names are stable: saved keys are built from them.

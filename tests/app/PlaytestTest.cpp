@@ -16,6 +16,7 @@
 #include "game/guidance/TutorialManager.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventTrigger.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/ui/UiBuilder.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,8 @@ void BuildScene(Scene&) {
                      ->AddComponent<EventTrigger>();
     hold->onPointerDown.AddPersistentListener([] { Log::Info("hold down at " + std::to_string(int(Time::time() * 10))); });
     hold->onPointerUp.AddPersistentListener([] { Log::Info("hold up at " + std::to_string(int(Time::time() * 10))); });
+    Slider* level = UiBuilder::MakeSlider("Level", hud->transform(), RectSpec::Centered({600, 60}, {0, -450}), 0.0f, 10.0f);
+    level->onValueChanged.AddPersistentListener([](float value) { Log::Info("level " + std::to_string(int(value * 10))); });
     GameObject* popup = UiBuilder::MakePanel("Popup", hud->transform(), RectSpec::Stretch())->gameObject();
     popup->SetActive(false);
 
@@ -150,6 +153,17 @@ expect active Box false
 )");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(outcome.output, "playtest passed: 5 commands\n");
+}
+
+TEST_F(Playtest, SlideMovesASliderOneChangeAMove) {
+    const Outcome outcome = Run("slide HUD/Level 0.25 0.5 1\n");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    auto* level = GameObject::Find("HUD/Level")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(level->value(), 10.0f); // the right end exactly
+    // Down at a quarter, then one change for each move.
+    EXPECT_EQ(quiet.Count("level 25"), 1u);
+    EXPECT_EQ(quiet.Count("level 50"), 1u);
+    EXPECT_EQ(quiet.Count("level 100"), 1u);
 }
 
 TEST_F(Playtest, WalkGoesThroughTheJoystickAndStopsWithinReach) {
@@ -316,6 +330,10 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"wait nan", "line 1: 'nan' is not a number of seconds\n"},
         {"hold HUD/Hide 1e9", "line 1: '1e9' s is longer than a day (at most 86400 s)\n"},
         {"hold HUD/Hide -2", "line 1: '-2' is not a number of seconds\n"},
+        {"slide HUD/Level", "line 1: missing fraction of the track\n"},
+        {"slide HUD/Level 0.5 1.5", "line 1: '1.5' is not a fraction from 0 to 1\n"},
+        {"slide HUD/Level half", "line 1: 'half' is not a fraction from 0 to 1\n"},
+        {"slide HUD/Hide 0.5", "line 1: HUD/Hide is not a slider\n"},
         {"key W 90000", "line 1: '90000' s is longer than a day (at most 86400 s)\n"},
         {"until active Box false within 1e300", "line 1: '1e300' s is longer than a day (at most 86400 s)\n"},
         {"until active Box false within -1", "line 1: '-1' is not a number of seconds\n"},
