@@ -478,7 +478,8 @@ void BuildCheckout(Store& store) {
     counter->total3DTxt = MakeWorldText("Total Text", display->transform(), {0.0f, 0.0f, -0.03f}, "$00.00", 0.12f,
                                         {0.4f, 1.0f, 0.5f, 1.0f}, true);
     counter->arrow = MakePointer("Arrow", root, {0.0f, top + 0.75f, 0.0f});
-    store.counterPointer = MakePointer("Counter Pointer", root, {0.0f, top + 1.3f, -0.4f});
+    // Over the cash register, where serving starts.
+    store.counterPointer = MakePointer("Counter Pointer", root, {size.x * 0.5f - 0.3f, top + 1.0f, -0.12f});
 
     GameObject* effect = MakeNode("Sale Effect", root, {0.0f, top + 0.3f, 0.0f});
     counter->parti = effect->AddComponent<engine::ParticleEffect>();
