@@ -4,6 +4,7 @@
 // lighting the day cycle will give at dusk, set here by hand), the checkout view and a cash
 // payment panel.
 
+#include "bench/PngWriter.hpp"
 #include "bench/RenderBench.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -15,8 +16,6 @@
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/GameManager.hpp"
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,61 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void PutU32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void Chunk(Bytes& out, const char* type, const Bytes& data) {
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
-/// The back buffer as an 8-bit RGB PNG, each row "Sub"-filtered (flat colours pack tightly).
-bool WritePng(const std::filesystem::path& path, int width, int height, std::string& error) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    const std::size_t stride = static_cast<std::size_t>(width) * 3 + 1;
-    Bytes raw(stride * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
-        std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * stride;
-        row[0] = 1; // Sub
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const std::uint8_t left = x > 0 ? src[(x - 1) * 4 + c] : 0;
-                row[1 + x * 3 + c] = static_cast<std::uint8_t>(src[x * 4 + c] - left);
-            }
-    }
-    uLongf packedSize = static_cast<uLongf>(raw.size() + raw.size() / 100 + 1024);
-    Bytes packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
-        error = "compression failed";
-        return false;
-    }
-    packed.resize(packedSize);
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    PutU32(header, static_cast<std::uint32_t>(width));
-    PutU32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
-    Chunk(png, "IHDR", header);
-    Chunk(png, "IDAT", packed);
-    Chunk(png, "IEND", {});
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!file) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
 
 template <typename T>
 T* FindInScenes(engine::Engine& engine) {
@@ -127,7 +71,7 @@ int main(int argc, char** argv) {
         if (!drawing && shot.empty()) return;
         renderer.Render(window.width, window.height);
         if (!shot.empty()) {
-            if (!WritePng(shot, window.width, window.height, error)) shotOk = false;
+            if (!bench::WritePng(shot, window.width, window.height, error)) shotOk = false;
             else std::printf("wrote %s\n", shot.string().c_str());
             shot.clear();
         }

@@ -93,7 +93,9 @@ void LightingManager::Start() {
 }
 
 void LightingManager::Update() {
-    if (!Preset || CanStart) return;
+    // Once the next day is asked for, the old day's time (still past its end) must not close the
+    // shop again in the frames the reload takes.
+    if (!Preset || CanStart || leaving_) return;
 
     // A step that reaches the day's end ends it, even one long enough to pass midnight: the
     // time then holds at the end instead of wrapping into a day that never ends.
@@ -158,6 +160,7 @@ void LightingManager::GoNextday() {
     GameManager* manager = GameManager::Instance();
     if (manager) manager->OpenCloseShop(true);
     CanStart = false;
+    leaving_ = true;
     if (manager && manager->nextDayBtn) manager->nextDayBtn->SetActive(false);
     ++LevelIndex;
     if (UIHandler* hud = uiHander.get()) hud->Restart();

@@ -61,7 +61,8 @@ public:
     void Update() override;
 
     /// The next-day button's action: opens the shop, counts the day and reloads the store.
-    /// Does nothing unless the day is over (a second tap before the reload counts no second day).
+    /// Does nothing unless the day is over (a second tap before the reload counts no second day);
+    /// from then on this day stands still until the store has reloaded.
     void GoNextday();
 
     /// "Time : hh:mm AM" for an internal time of day (10:00 AM at 0, 08:00 PM at 24).
@@ -71,6 +72,8 @@ public:
     static std::string FormatDate(std::chrono::system_clock::time_point date, CurrentLanguage language);
 
 private:
+    bool leaving_ = false; ///< the next day is on its way: this day must not end again before the reload
+
     void ApplyLighting(float t);
     void EndTheDay();
     engine::Task OfferNextDayLater();

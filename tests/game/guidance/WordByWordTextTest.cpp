@@ -29,13 +29,15 @@ protected:
     }
 
     // Runs frames until the reveal ends, checking every frame that the label shows a
-    // beginning of `text` made of whole letters; returns the number of frames.
-    int RunToEnd(const std::string& text) {
+    // beginning of `text` (its end, for Arabic) made of whole letters; returns the number of frames.
+    int RunToEnd(const std::string& text, bool fromRight = false) {
         int frames = 0;
         while (anim->revealing() && frames < 10000) {
             engine.Frame();
             ++frames;
-            EXPECT_EQ(text.compare(0, label->text.size(), label->text), 0) << "not a beginning: " << label->text;
+            const std::size_t n = label->text.size();
+            if (fromRight) EXPECT_TRUE(n <= text.size() && text.compare(text.size() - n, n, label->text) == 0) << label->text;
+            else EXPECT_EQ(text.compare(0, n, label->text), 0) << "not a beginning: " << label->text;
             std::size_t pos = 0;
             char32_t code = 0;
             while (pos < label->text.size()) EXPECT_TRUE(utf8::Decode(label->text, pos, code)) << label->text;
@@ -45,20 +47,26 @@ protected:
 };
 
 TEST_F(Reveal, ShowsWholeLettersOfEveryScript) {
-    const std::string texts[] = {
-        "24 December 2026",
-        "24 dezembro 2026", // Portuguese month names carry accents in other months
-        "25 março 2026",
-        "\xEF\xBA\x8D\xEF\xBB\xA3\xEF\xBA\xAA", // Arabic presentation forms, three bytes each
-        "😀 day",                                // four-byte letter
+    struct Case {
+        std::string text;
+        bool fromRight;
     };
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"24 December 2026", false},
+        {"25 março 2026", false},
+        // Shaped Arabic (presentation forms, three bytes each) is in display order: its first
+        // letter is the rightmost, so it is revealed from the end.
+        {"\xEF\xBA\x8D\xEF\xBB\xA3\xEF\xBA\xAA", true},
+        {"\xD9\xA2\xD9\xA4 \xEF\xBA\x8D", true}, // Arabic-Indic digits and a letter
+        {"😀 day", false},                        // four-byte letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         label->text = "old";
-        anim->fullText = text;
+        anim->fullText = c.text;
         anim->StartTextAnim();
-        RunToEnd(text);
-        EXPECT_EQ(label->text, text);
+        RunToEnd(c.text, c.fromRight);
+        EXPECT_EQ(label->text, c.text);
     }
 }
 

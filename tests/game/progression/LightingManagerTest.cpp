@@ -155,6 +155,11 @@ TEST_F(Day, EndsAtHalfPastElevenClosesTheShopAndOffersTheNextDay) {
 
     day->GoNextday(); // a second tap before the store has reloaded
     EXPECT_EQ(LightingManager::LevelIndex, 2) << "one day counted per day over";
+
+    engine.RunFor(2.0); // the frames a reload takes: the old day, still past its end, stays over
+    EXPECT_TRUE(SaveCodec::GetFlag(SharedPref::ShopOpenStatus)) << "the new day's open shop is not closed again";
+    EXPECT_EQ(log.Count(" Day Off    False"), 1u);
+    EXPECT_FALSE(day->CanStart);
 }
 
 TEST_F(Day, ClockStopsAtSevenFortySevenWhenTheDayEndsOnTheDot) {
