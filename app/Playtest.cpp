@@ -12,6 +12,8 @@
 #include "engine/input/Joystick.hpp"
 #include "engine/input/TouchLookArea.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/render/Outline.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -22,6 +24,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
+#include "game/guidance/TutorialManager.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -116,7 +119,8 @@ public:
         for (++pos_; pos_ < text_.size(); ++pos_) {
             const char c = text_[pos_];
             if (c == '\\' && pos_ + 1 < text_.size()) {
-                out += text_[++pos_];
+                const char escaped = text_[++pos_];
+                out += escaped == 'n' ? '\n' : escaped;
             } else if (c == '"') {
                 ++pos_;
                 if (pos_ < text_.size() && !IsSpace(text_[pos_])) Fail("a quoted " + std::string(what) + " must end its word");
@@ -337,6 +341,13 @@ Command ReadCommand(std::string_view rawLine) {
     } else if (c.name == "aim" || c.name == "walk" || c.name == "press" || c.name == "tap") {
         c.path = in.Next("path");
         in.ExpectEnd();
+    } else if (c.name == "turn") {
+        c.word = in.Next("degrees");
+        const auto degrees = ParseNumber<float>(c.word);
+        if (!degrees || !std::isfinite(*degrees) || std::fabs(*degrees) > 360.0f)
+            Fail("'" + c.word + "' is not a turn in degrees (-360 to 360)");
+        c.floatValue = *degrees;
+        in.ExpectEnd();
     } else if (c.name == "slide") {
         c.path = in.Next("path");
         do {
@@ -386,13 +397,19 @@ private:
     void Load(const Command& c);
     void Restart();
     void Set(const Command& c);
-    void Aim(const std::string& path);
-    void Walk(const std::string& path);
+    void Aim(const std::string& path, GameObject* target);
+    void Walk(const std::string& path, GameObject* target);
+    /// The pointers the tutorial shows now, in the order of their stage's list: the way to go,
+    /// ending at what the stage is about.
+    std::vector<GameObject*> ShownPointers();
+    /// What a pointer marks: the first thing straight below its tip, else the pointer itself.
+    GameObject* PointedAt(GameObject* pointer);
     void Press(const std::string& path, double holdSeconds);
     void Tap(const std::string& path);
     void Slide(const std::string& path, const std::vector<float>& fractions);
     void Type(const std::string& path, const std::string& text);
     void HoldKey(const std::string& name, double seconds);
+    void Turn(float degrees);
     void Until(const Command& c);
 
     // Conditions.
@@ -448,6 +465,9 @@ void Driver::Settle() {
 
 namespace {
 
+/// How far from a pointer's tip, horizontally, a glowing object counts as the one it marks.
+constexpr float PointerGlowReachMetres = 2.5f;
+
 GameObject* Descend(GameObject* object, const std::vector<std::string_view>& names, std::size_t index) {
     if (index == names.size()) return object;
     for (Transform* child : object->transform()->children()) {
@@ -486,6 +506,44 @@ GameObject* Driver::RequireActive(const std::string& path) {
     GameObject* object = Require(path);
     if (!object->activeInHierarchy()) Fail(path + " is not active");
     return object;
+}
+
+std::vector<GameObject*> Driver::ShownPointers() {
+    std::vector<GameObject*> shown;
+    auto* tutorial = engine_.FindObjectOfType<game::TutorialManager>();
+    if (!tutorial) return shown;
+    // The stage shown is the one whose pointers are all on (stages share the door markers).
+    for (const auto* list : {&tutorial->ComputerTut, &tutorial->DeliveryTut, &tutorial->ShelfTut, &tutorial->DustbinTut,
+                             &tutorial->ShelfPriceTut, &tutorial->ShopOCTut, &tutorial->CheckoutCounterTut}) {
+        std::vector<GameObject*> stage;
+        for (const auto& pointer : *list)
+            if (GameObject* object = pointer.get(); object && object->activeInHierarchy()) stage.push_back(object);
+        if (!stage.empty() && stage.size() == list->size() && stage.size() > shown.size()) shown = stage;
+    }
+    return shown;
+}
+
+GameObject* Driver::PointedAt(GameObject* pointer) {
+    Vector3 tip = pointer->transform()->position();
+    for (Transform* child : pointer->transform()->children())
+        if (child->position().y < tip.y) tip = child->position();
+    // Something glowing beside the pointer is what it marks (boxes dropped round a delivery mark).
+    GameObject* glowing = nullptr;
+    float nearest = PointerGlowReachMetres;
+    Transform* player = RequirePlayer().transform();
+    for (Outline* outline : Outline::all()) {
+        if (outline->transform()->IsChildOf(player)) continue; // what the player carries
+        const Vector3 at = Centre(outline->gameObject());
+        const float d = glm::length(Vector2{at.x - tip.x, at.z - tip.z});
+        if (d <= nearest) {
+            nearest = d;
+            glowing = outline->gameObject();
+        }
+    }
+    if (glowing) return glowing;
+    RaycastHit hit;
+    if (Physics::Raycast(tip, Vector3{0.0f, -1.0f, 0.0f}, hit, 5.0f) && hit.collider) return hit.collider->gameObject();
+    return pointer;
 }
 
 FirstPersonController& Driver::RequirePlayer() {
@@ -584,10 +642,20 @@ void Driver::Run(const Command& c) {
     } else if (command == "wait") {
         RunFor(c.seconds);
     } else if (command == "aim" || command == "walk" || command == "press" || command == "tap") {
-        if (command == "aim") Aim(c.path);
-        if (command == "walk") Walk(c.path);
+        if (c.path == TutorialPointerPath && (command == "aim" || command == "walk")) {
+            const std::vector<GameObject*> pointers = ShownPointers();
+            if (pointers.empty()) Fail(command + " " + c.path + ": the tutorial shows no pointer now");
+            if (command == "aim") Aim(c.path, PointedAt(pointers.back()));
+            if (command == "walk")
+                for (GameObject* pointer : pointers) Walk(c.path + " (" + pointer->name + ")", pointer);
+        } else {
+            if (command == "aim") Aim(c.path, RequireActive(c.path));
+            if (command == "walk") Walk(c.path, RequireActive(c.path));
+        }
         if (command == "press") Press(c.path, 0.0);
         if (command == "tap") Tap(c.path);
+    } else if (command == "turn") {
+        Turn(c.floatValue);
     } else if (command == "slide") {
         Slide(c.path, c.fractions);
     } else if (command == "hold") {
@@ -769,8 +837,7 @@ void Driver::LookStroke(FirstPersonController& player, Vector2 pixels, const std
     Settle();
 }
 
-void Driver::Aim(const std::string& path) {
-    GameObject* target = RequireActive(path);
+void Driver::Aim(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     Camera* camera = player.camera();
     if (!camera) Fail("aim " + path + ": the player has no camera");
@@ -810,8 +877,14 @@ void Driver::Aim(const std::string& path) {
     }
 }
 
-void Driver::Walk(const std::string& path) {
-    GameObject* target = RequireActive(path);
+void Driver::Turn(float degrees) {
+    FirstPersonController& player = RequirePlayer();
+    const Vector2 perPixel = player.LookDegreesPerPixel();
+    if (perPixel.x == 0.0f) Fail("turn: the view does not turn with the look input");
+    LookStroke(player, {degrees / perPixel.x, 0.0f}, "(turn)");
+}
+
+void Driver::Walk(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     const Ref<FirstPersonController> playerRef(&player);
     Vector3 closest{0.0f};

@@ -13,6 +13,8 @@
 //                              mouse look) until the object's centre is under the view centre
 //   walk PATH                  walk the player (joystick, else W/A/S/D) until it stands within
 //                              reach (1.5 m, horizontally) of the object
+//   turn DEGREES               one look stroke turning the view right (negative: left), from
+//                              -360 to 360; a stroke kept on screen may turn less
 //   press PATH                 touch down and up on a widget; it must be shown, interactable
 //                              and not covered
 //   hold PATH SECONDS          touch down on a widget, wait, touch up
@@ -31,12 +33,18 @@
 // `at PATH KEY` (the object's world position is the floats stored under KEY_x, KEY_y and
 // KEY_z, within 1 cm).
 //
+// PATH `@pointer` in `walk` and `aim` follows the tutorial rather than naming an object: `walk`
+// goes by each pointer the tutorial shows now, in its stage's order (a marker at a door first),
+// and `aim` looks at what the last of them marks: the nearest glowing object within 2.5 m of
+// its tip (the tutorial makes the first boxes and the price tags glow), else the first thing
+// straight below the tip.
+//
 // Every duration (SECONDS) is a finite number from 0 to 86400, a day.
 //
 // PATH is object names joined by '/' from a root object of any loaded scene, inactive objects
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
-// a quote and \\ a backslash. `#` at the start of a word begins a comment, except in the text
-// of `set ... string` and `type`, which is taken as written.
+// a quote, \\ a backslash and \n a line break. `#` at the start of a word begins a comment,
+// except in the text of `set ... string` and `type`, which is taken as written.
 
 #include <filesystem>
 #include <iosfwd>
@@ -47,6 +55,9 @@ class Engine;
 }
 
 namespace app {
+
+/// The PATH that stands for the pointers the tutorial shows.
+inline constexpr std::string_view TutorialPointerPath = "@pointer";
 
 /// Reach of `walk`: the most horizontal distance, metres, from the player to the object.
 inline constexpr float PlaytestReachMetres = 1.5f;

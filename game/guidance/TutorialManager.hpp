@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Task.hpp"
 #include "game/core/Singleton.hpp"
 
 #include <string>
@@ -32,6 +33,10 @@ public:
     FIELDS(moveTut, rotateTut, tutObj, controller, tutTxt, ComputerTut, DeliveryTut, ShelfTut, DustbinTut,
            ShelfPriceTut, ShopOCTut, CheckoutCounterTut)
 
+    /// Runs the start routine: the walking hint, then the looking hint, then the first of the
+    /// laptop, delivery and shelf-stocking stages not yet done.
+    void Start() override;
+
     /// Laptop stage ("computer_tutorial").
     void StartComputerTutorial();
     /// Delivery stage ("delivery_tutorial").
@@ -49,7 +54,8 @@ public:
     /// Shows the looking hint and allows looking around, unless "RotatingTutorial" is 1.
     void ShowRotationTutorial();
 
-    /// Shows the tutorial box with `tut`, unchanged.
+    /// Shows the tutorial box with `tut`, unchanged; written out letter by letter when the label
+    /// carries a WordByWordText (not for Arabic, which shows whole).
     void SetTutTxt(const std::string& tut);
     /// Hides every stage's pointers, then shows those of `objects`.
     void ActivateTutorials(const std::vector<engine::Ref<engine::GameObject>>& objects);
@@ -58,6 +64,7 @@ public:
     static std::string GetLocalizedText(const std::string& key);
 
 private:
+    engine::Task StartRoutine();
     void StartStage(const char* name, const std::vector<engine::Ref<engine::GameObject>>& pointers,
                     const char* textKey);
 };

@@ -86,12 +86,18 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     knob->raycastTarget = false;
     hud.joystick = stick->gameObject()->AddComponent<engine::Joystick>();
     hud.joystick->handle = knob->GetComponent<engine::RectTransform>();
-    hud.moveHint = Label("Move Hint", controls, RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {380.0f, 60.0f}),
-                         "Drag here to walk", 30)
-                       ->gameObject();
-    hud.turnHint = Label("Turn Hint", controls, RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {420.0f, 60.0f}),
-                         "Drag here to look around", 30)
-                       ->gameObject();
+    // The hints sit on a dark strip, so they read over a bright floor or wall.
+    auto hint = [&](const char* name, const RectSpec& rect, const char* text) {
+        engine::Image* back = Backdrop(name, controls, rect, {0.0f, 0.0f, 0.0f, 0.55f});
+        Label("Text", back->transform(), RectSpec::Stretch(4.0f), text, 30);
+        return back->gameObject();
+    };
+    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {500.0f, 60.0f}), "Drag here to walk");
+    hud.turnHint =
+        hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {600.0f, 60.0f}), "Drag here to look around");
+    // Both hints wait for the tutorial, which shows them one at a time.
+    hud.moveHint->SetActive(false);
+    hud.turnHint->SetActive(false);
     hud.hand = ui::MakeButton("Hand Button", controls, RectSpec::At({1.0f, 0.0f}, {-170.0f, 230.0f}, {180.0f, 180.0f}),
                               "Use", GoColor);
     hud.dropBox = ui::MakeButton("Drop Box Button", controls,
@@ -135,17 +141,25 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {120.0f, 90.0f}),
                                   "Settings", ButtonColor);
 
-    // The instruction banner and the tutorial box: shown, never in the way of a finger.
-    engine::Image* banner = Backdrop("Instruction", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -120.0f}, {1000.0f, 80.0f}),
+    // The tutorial box at the top says what to do next; the instruction banner, low in the middle
+    // under every button, what the hand button does with the aimed object. Apart, they never
+    // cover one another nor read as one order stacked on another. Neither is in a finger's way.
+    engine::Image* banner = Backdrop("Instruction", root, RectSpec::At({0.5f, 0.0f}, {0.0f, 40.0f}, {900.0f, 80.0f}),
                                      {0.0f, 0.0f, 0.0f, 0.55f});
+    banner->raycastTarget = false;
     hud.instruction = banner->gameObject()->AddComponent<engine::CanvasGroup>();
     hud.instruction->alpha = 0.0f;
     hud.instruction->blocksRaycasts = false;
     hud.instructionText = Label("Text", banner->transform(), RectSpec::Stretch(10.0f), "", 36);
-    engine::Image* tutorial = Backdrop("Tutorial Box", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -215.0f}, {1100.0f, 130.0f}),
-                                       {0.1f, 0.2f, 0.35f, 0.8f});
+    engine::Image* tutorial = Backdrop("Tutorial Box", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -120.0f}, {1100.0f, 150.0f}),
+                                       {0.1f, 0.2f, 0.35f, 0.85f});
     hud.tutorialBox = tutorial->gameObject();
-    hud.tutorialText = Label("Text", tutorial->transform(), RectSpec::Stretch(12.0f), "", 32);
+    RectSpec textArea = RectSpec::Stretch(12.0f);
+    textArea.size.x -= 60.0f; // room for the close button
+    textArea.position.x -= 30.0f;
+    hud.tutorialText = Label("Text", tutorial->transform(), textArea, "", 32);
+    hud.tutorialClose = ui::MakeButton("Close", tutorial->transform(), RectSpec::At({1.0f, 1.0f}, {-8.0f, -8.0f}, {60.0f, 60.0f}),
+                                       "X", ButtonColor);
     hud.tutorialBox->SetActive(false);
 
     hud.leaveCheckout = ui::MakeButton("Leave Checkout Button", root,

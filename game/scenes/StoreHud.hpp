@@ -52,6 +52,7 @@ struct StoreHud {
     engine::Text* instructionText = nullptr;
     engine::GameObject* tutorialBox = nullptr;  ///< "Tutorial Box"
     engine::Text* tutorialText = nullptr;
+    engine::Button* tutorialClose = nullptr;    ///< "Tutorial Box/Close"
 
     engine::Button* leaveCheckout = nullptr; ///< "Leave Checkout Button"
     engine::GameObject* nextDayPanel = nullptr; ///< "Next Day Panel", holding the button

@@ -61,6 +61,7 @@
 #include "game/scenes/store/DeliveryPoint.hpp"
 #include "game/scenes/store/Laptop.hpp"
 #include "game/scenes/store/Street.hpp"
+#include "game/scenes/store/Tutorial.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfItemPriceTagSetter.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
@@ -156,6 +157,8 @@ struct Store {
     GameObject* pricePointer = nullptr;
     GameObject* shopPointer = nullptr;
     GameObject* counterPointer = nullptr;
+    GameObject* doorInPointer = nullptr;
+    GameObject* doorOutPointer = nullptr;
 };
 
 /// Two letters for a product's picture: the initials of a name of several words, else its start.
@@ -300,7 +303,10 @@ void BuildBuilding(Store& store) {
     store.closeSign = sign("Closed Sign", "CLOSED", {0.8f, 0.15f, 0.12f, 1.0f}, "Open your shop.");
     store.openSign = sign("Open Sign", "OPEN", {0.15f, 0.7f, 0.25f, 1.0f}, "Close your shop.");
     store.openSign->SetActive(false);
-    store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.3f});
+    store.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f});
+    // Markers either side of the doorway, for the stages that lead in or out of the store.
+    store.doorInPointer = MakePointer("Door In Pointer", door->transform(), {0.0f, 1.4f, 1.0f});
+    store.doorOutPointer = MakePointer("Door Out Pointer", door->transform(), {0.0f, 1.4f, -1.4f});
 
 }
 
@@ -440,7 +446,10 @@ void BuildShelves(Store& store) {
                             locks->transform(), buyPanel);
     }
     if (!store.units.empty()) {
+        // The unit straight down the aisle from the door: the first a player walking in faces.
         Transform* first = store.units.front()->transform();
+        for (ShelfParentHandler* unit : store.units)
+            if (std::fabs(unit->transform()->position().x) < std::fabs(first->position().x)) first = unit->transform();
         store.shelfPointer = MakePointer("Shelf Pointer", first, {0.0f, l.unitHeight + 0.5f, -0.2f});
         store.pricePointer = MakePointer("Price Pointer", first, {0.0f, 0.9f, -l.unitDepth * 0.5f - 0.3f});
     }
@@ -496,7 +505,8 @@ void BuildCheckout(Store& store) {
     counter->total3DTxt = MakeWorldText("Total Text", display->transform(), {0.0f, 0.0f, -0.03f}, "$00.00", 0.12f,
                                         {0.4f, 1.0f, 0.5f, 1.0f}, true);
     counter->arrow = MakePointer("Arrow", root, {0.0f, top + 0.75f, 0.0f});
-    store.counterPointer = MakePointer("Counter Pointer", root, {0.0f, top + 1.3f, -0.4f});
+    // Over the cash register, where serving starts.
+    store.counterPointer = MakePointer("Counter Pointer", root, {size.x * 0.5f - 0.3f, top + 1.0f, -0.12f});
 
     GameObject* effect = MakeNode("Sale Effect", root, {0.0f, top + 0.3f, 0.0f});
     counter->parti = effect->AddComponent<engine::ParticleEffect>();
@@ -867,22 +877,27 @@ void BuildManagers(Store& store) {
     tutorial->tutObj = hud.tutorialBox;
     tutorial->controller = store.fpc;
     tutorial->tutTxt = hud.tutorialText;
-    auto pointers = [](GameObject* pointer) {
+    // A stage's pointers in the order the player meets them: the way through the door, then the goal.
+    auto pointers = [](std::initializer_list<GameObject*> way) {
         std::vector<engine::Ref<GameObject>> list;
-        if (pointer) list.emplace_back(pointer);
+        for (GameObject* pointer : way)
+            if (pointer) list.emplace_back(pointer);
         return list;
     };
-    tutorial->ComputerTut = pointers(store.laptopPointer);
-    tutorial->DeliveryTut = pointers(store.deliveryPointer);
-    tutorial->ShelfTut = pointers(store.shelfPointer);
-    tutorial->DustbinTut = pointers(store.binPointer);
-    tutorial->ShelfPriceTut = pointers(store.pricePointer);
-    tutorial->ShopOCTut = pointers(store.shopPointer);
-    tutorial->CheckoutCounterTut = pointers(store.counterPointer);
+    GameObject* in = store.doorInPointer;
+    GameObject* out = store.doorOutPointer;
+    tutorial->ComputerTut = pointers({store.laptopPointer});
+    tutorial->DeliveryTut = pointers({in, out, store.deliveryPointer});
+    tutorial->ShelfTut = pointers({out, in, store.shelfPointer});
+    tutorial->DustbinTut = pointers({in, out, store.binPointer});
+    tutorial->ShelfPriceTut = pointers({out, in, store.pricePointer});
+    tutorial->ShopOCTut = pointers({store.shopPointer});
+    tutorial->CheckoutCounterTut = pointers({store.counterPointer});
 
     BuildObjectMover(store);
 
     WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
+    WireTutorial(*tutorial, hud, store.counterPointer);
     WireDayCycle(store.dayCycle, store.ui);
 
     // The sound manager lives for the whole run; a store loaded straight away brings its own.

@@ -11,6 +11,9 @@
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/render/Outline.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/guidance/TutorialManager.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventTrigger.hpp"
 #include "engine/ui/Slider.hpp"
@@ -352,12 +355,67 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"key W 90000", "line 1: '90000' s is longer than a day (at most 86400 s)\n"},
         {"until active Box false within 1e300", "line 1: '1e300' s is longer than a day (at most 86400 s)\n"},
         {"until active Box false within -1", "line 1: '-1' is not a number of seconds\n"},
+        {"turn far", "line 1: 'far' is not a turn in degrees (-360 to 360)\n"},
+        {"turn 400", "line 1: '400' is not a turn in degrees (-360 to 360)\n"},
+        {"turn nan", "line 1: 'nan' is not a turn in degrees (-360 to 360)\n"},
+        {"walk @pointer", "line 1: walk @pointer: the tutorial shows no pointer now\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.line);
         EXPECT_EQ(outcome.code, 1) << c.line;
         EXPECT_EQ(outcome.output, c.output) << c.line;
     }
+}
+
+TEST_F(Playtest, PointerWalksTheStagesWayAndAimsAtWhatItMarks) {
+    auto* tutorial = GameObject::Create("Tutorial")->AddComponent<game::TutorialManager>();
+    auto pointer = [](const char* name, Vector3 at) {
+        GameObject* p = GameObject::Create(name);
+        p->transform()->SetPosition(at);
+        GameObject::Create("Tip", p->transform())->transform()->SetLocalPosition({0, -0.3f, 0});
+        p->SetActive(false);
+        return p;
+    };
+    // A wall between the player and the box, a waypoint round its end, then a marker over the
+    // box; another stage shares the waypoint.
+    MakeBox("Wall", {1.5f, 1, 4}, {5, 2, 0.2f});
+    GameObject* way = pointer("Way", {-6, 1.5f, 4});
+    GameObject* mark = pointer("Mark", {3, 2.5f, 8});
+    tutorial->DeliveryTut = {Ref<GameObject>(way), Ref<GameObject>(mark)};
+    tutorial->ComputerTut = {Ref<GameObject>(way), Ref<GameObject>(pointer("Elsewhere", {0, 2, -9}))};
+    tutorial->StartDeliveryTutorial();
+
+    EXPECT_PASSES("walk @pointer"); // straight at the box it would stick at the wall
+    EXPECT_LE(glm::length(Vector2(std::max(std::abs(feet().x - 3) - 0.5f, 0.0f), std::max(std::abs(feet().z - 8) - 0.5f, 0.0f))),
+              app::PlaytestReachMetres);
+
+    const auto aimedAt = [this](Vector3 centre) {
+        const Transform* eye = player()->camera()->transform();
+        return glm::dot(eye->forward(), glm::normalize(centre - eye->position()));
+    };
+    EXPECT_PASSES("aim @pointer");
+    EXPECT_GT(aimedAt({3, 0.5f, 8}), std::cos(glm::radians(1.0f))) << "the box below the marker";
+
+    // Something glowing by the marker is what it marks; what the player carries never is.
+    GameObject* carried = MakeBox("Carried", feet() + Vector3{0, 1, 0.5f}, {0.3f, 0.3f, 0.3f});
+    carried->transform()->SetParent(player()->transform(), true);
+    carried->AddComponent<Outline>();
+    MakeBox("Glow", {4.5f, 0.25f, 9}, {0.5f, 0.5f, 0.5f})->AddComponent<Outline>();
+    EXPECT_PASSES("aim @pointer");
+    EXPECT_GT(aimedAt({4.5f, 0.25f, 9}), std::cos(glm::radians(1.0f)));
+}
+
+TEST_F(Playtest, TurnStrokesTheViewAndQuotesTakeLineBreaks) {
+    player()->transform()->SetLocalRotation(math::Euler(0, 0, 0));
+    const float before = player()->yaw();
+    EXPECT_PASSES("turn 30");
+    EXPECT_NEAR(math::DeltaAngle(before, player()->yaw()), 30.0f, 1.0f);
+    EXPECT_PASSES("turn -45");
+    EXPECT_NEAR(math::DeltaAngle(before, player()->yaw()), -15.0f, 1.0f);
+
+    Find("HUD/Label")->GetComponent<Text>()->text = "Two\nlines";
+    EXPECT_PASSES(R"(expect text HUD/Label "Two\nlines")");
+    EXPECT_EQ(Run(R"(expect text HUD/Label "Two\\nlines")").code, 1) << "an escaped backslash stays a backslash";
 }
 
 TEST_F(Playtest, WhatBlocksAPlayerBlocksTheDriver) {

@@ -7,6 +7,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/guidance/WordByWordText.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,127 @@ TEST_F(Tutorial, RotationHintOnlyUntilTheKeyIsSet) {
     tutorial->ShowRotationTutorial();
     EXPECT_TRUE(hint->activeSelf());
     EXPECT_TRUE(fpc->canRotate);
+}
+
+TEST_F(Tutorial, ALabelWithAnAnimatorWritesTheLineOutExceptArabic) {
+    auto* reveal = text->gameObject()->AddComponent<game::WordByWordText>();
+    reveal->letterDelay = 0.1f;
+    tutorial->StartCounterTutorial(); // "Let's go to your checkout counter.": 34 letters
+    engine.Frame();
+    EXPECT_LT(text->text.size(), 34u);
+    EXPECT_EQ(std::string("Let's go to your checkout counter.").rfind(text->text, 0), 0u) << text->text;
+    engine.RunFor(4.0);
+    EXPECT_EQ(text->text, "Let's go to your checkout counter.");
+
+    // A new line replaces one still being written; Arabic shows whole at once.
+    tutorial->StartDustbinTutorial();
+    engine.RunFor(0.5);
+    Prefs::SetInt("myLanguage", 1);
+    tutorial->StartPriceSettingTutorial();
+    engine.RunFor(1.0);
+    EXPECT_EQ(text->text, game::LocalizationManager::GetArabicTranslation("price_setting_tutorial"));
+}
+
+// The start routine: hints first, one at a time, then the first early stage not yet done.
+class StartRoutine : public Tutorial {
+protected:
+    GameObject* moveHint = nullptr;
+    GameObject* turnHint = nullptr;
+    FirstPersonController* fpc = nullptr;
+
+    void SetUp() override {
+        Tutorial::SetUp();
+        moveHint = GameObject::Create("MoveHint");
+        turnHint = GameObject::Create("TurnHint");
+        moveHint->SetActive(false);
+        turnHint->SetActive(false);
+        tutorial->moveTut = moveHint;
+        tutorial->rotateTut = turnHint;
+        fpc = GameObject::Create("Player")->AddComponent<FirstPersonController>();
+        fpc->canMove = false;
+        fpc->canRotate = true;
+        tutorial->controller = fpc;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame();
+    }
+};
+
+TEST_F(StartRoutine, FreshSaveShowsTheHintsOneAtATimeThenTheLaptopStage) {
+    Prefs::SetInt("myLanguage", 2);
+    Frames(2);
+    EXPECT_TRUE(moveHint->activeSelf());
+    EXPECT_TRUE(fpc->canMove);
+    EXPECT_FALSE(fpc->canRotate) << "no looking around before the looking hint";
+    EXPECT_FALSE(tutorial->tutObj->activeSelf()) << "one message at a time: the walking hint alone";
+
+    // The walking hint closes and the scene shows the looking hint; the laptop waits for it.
+    moveHint->SetActive(false);
+    Prefs::SetInt("MovingTutorial", 1);
+    tutorial->ShowRotationTutorial();
+    Frames(3);
+    EXPECT_TRUE(turnHint->activeSelf());
+    EXPECT_TRUE(fpc->canRotate);
+    EXPECT_FALSE(tutorial->tutObj->activeSelf());
+    ExpectOnly({});
+
+    turnHint->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(tutorial->tutObj->activeSelf());
+    EXPECT_EQ(text->text, game::LocalizationManager::GetPortugueseTranslation("computer_tutorial"));
+    ExpectOnly(tutorial->ComputerTut);
+}
+
+TEST_F(StartRoutine, ResumesAtTheFirstEarlyStageNotDone) {
+    const struct {
+        std::vector<const char*> done;
+        const char* textKey; // nullptr: no stage starts
+    } cases[] = {
+        {{}, "computer_tutorial"},
+        {{"LaptopTut"}, "delivery_tutorial"},
+        {{"LaptopTut", "DeliveryTutorial"}, "shelf_setting_tutorial"},
+        {{"DeliveryTutorial"}, "computer_tutorial"},
+        // Later stages start only from the player's actions.
+        {{"LaptopTut", "DeliveryTutorial", "ShelfSettingTutorial"}, nullptr},
+    };
+    Prefs::SetInt("MovingTutorial", 1);
+    Prefs::SetInt("RotatingTutorial", 1);
+    for (const auto& c : cases) {
+        for (const char* key : {"LaptopTut", "DeliveryTutorial", "ShelfSettingTutorial"}) Prefs::SetInt(key, 0);
+        for (const char* key : c.done) Prefs::SetInt(key, 1);
+        // A manager of its own per case: the routine runs once, when it first becomes active.
+        auto* manager = GameObject::Create("TutorialManager")->AddComponent<TutorialManager>();
+        GameObject* box = GameObject::Create("TutorialBox");
+        box->SetActive(false);
+        manager->tutObj = box;
+        auto* label = GameObject::Create("Text", box->transform())->AddComponent<Text>();
+        manager->tutTxt = label;
+        engine.Frame();
+        if (c.textKey) {
+            EXPECT_TRUE(box->activeSelf()) << c.textKey;
+            EXPECT_EQ(label->text, game::LocalizationManager::GetEnglishTranslation(c.textKey));
+        } else {
+            EXPECT_FALSE(box->activeSelf()) << "no stage after the shelf-stocking one";
+        }
+    }
+}
+
+TEST_F(StartRoutine, WalkedButNeverLookedShowsTheLookingHintAtOnce) {
+    // Walked, then quit before the walking hint closed: nothing would show the looking hint, and
+    // with looking off the tutorial would wait for good.
+    Prefs::SetInt("MovingTutorial", 1);
+    Prefs::SetInt("LaptopTut", 1);
+    Frames(2);
+    EXPECT_FALSE(moveHint->activeSelf());
+    EXPECT_TRUE(turnHint->activeSelf());
+    EXPECT_TRUE(fpc->canRotate);
+    EXPECT_FALSE(tutorial->tutObj->activeSelf());
+
+    turnHint->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(text->text, game::LocalizationManager::GetEnglishTranslation("delivery_tutorial"));
+    ExpectOnly(tutorial->DeliveryTut);
 }
 
 } // namespace
