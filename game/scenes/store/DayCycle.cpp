@@ -170,6 +170,8 @@ void BuildDayCycleHud(DayCycle& day, engine::Transform* hudRoot) {
                                          {0.0f, 0.0f, 0.0f, 0.45f});
     panel->raycastTarget = false;
     engine::Transform* root = panel->transform();
+    // Drawn with the counters, under every panel and popup that opens over the screen.
+    if (engine::Transform* bar = hudRoot->Find("Top Bar")) root->SetSiblingIndex(bar->GetSiblingIndex() + 1);
     day.day = Label("Day", root, -6.0f, 44.0f, 34, {1.0f, 0.85f, 0.3f, 1.0f});
     day.clock = Label("Time", root, -52.0f, 44.0f, 30, {1.0f, 1.0f, 1.0f, 1.0f});
     day.date = Label("Date", root, -98.0f, 44.0f, 28, {0.75f, 0.85f, 1.0f, 1.0f});
