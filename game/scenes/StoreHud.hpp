@@ -59,6 +59,7 @@ struct StoreHud {
     engine::GameObject* priceUI = nullptr;   ///< the price panel (its behaviour comes with price setting)
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
+    engine::GameObject* shopNameRefused = nullptr; ///< "Name Required", shown when a blank name is confirmed
     engine::InputField* shopNameInput = nullptr;
     engine::Button* shopNameOk = nullptr;
 
