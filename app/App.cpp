@@ -10,6 +10,7 @@
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/HttpClient.hpp"
 #include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/LogFile.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/SaveDump.hpp"
 #include "engine/platform/Settings.hpp"
@@ -96,6 +97,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "supermarket: " << folder.error << "\n";
         return 2;
     }
+    const engine::LogFile logFile(folder.path);
+    if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
     if (options.fresh) {
         std::string error;
