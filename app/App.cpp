@@ -1,5 +1,6 @@
 #include "app/App.hpp"
 
+#include "app/ContentLocation.hpp"
 #include "app/Window.hpp"
 
 #include "engine/core/Engine.hpp"
@@ -125,8 +126,15 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
 #endif
 
+    const ContentLocationResult content = LocateContent();
+    if (!content.ok()) {
+        err << "supermarket: " << content.error << "\n";
+        return 2;
+    }
+    engine::Log::Info("Content from " + content.path.string());
+
     engine::Prefs::Use(&store);
-    engine::Settings::Load(SUPERMARKET_CONTENT_DIR);
+    engine::Settings::Load(content.path);
     engine::Analytics::SetOutput(folder.path / "analytics.jsonl");
     int exitCode = 0;
     {
