@@ -1,6 +1,7 @@
 #include "app/App.hpp"
 
 #include "app/ContentLocation.hpp"
+#include "app/PlaytestRecorder.hpp"
 #include "app/Window.hpp"
 
 #include "engine/core/Engine.hpp"
@@ -23,6 +24,7 @@
 #endif
 
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -133,6 +135,15 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     engine::Log::Info("Content from " + content.path.string());
 
+    std::unique_ptr<PlaytestRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<PlaytestRecorder>(options.record);
+        if (!recorder->ok()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            return 2;
+        }
+    }
+
     engine::Prefs::Use(&store);
     engine::Settings::Load(content.path);
     engine::Analytics::SetOutput(folder.path / "analytics.jsonl");
@@ -143,8 +154,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         const bool realTime = windowed && options.screenshot.empty() && options.playtest.empty();
         engine::Engine engine(realTime ? std::unique_ptr<engine::Clock>(std::make_unique<engine::SystemClock>())
                                        : std::make_unique<engine::SteppedClock>());
-        engine::Random::InitState(options.seed.value_or(
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+        const std::uint64_t seed = options.seed.value_or(
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        engine::Random::InitState(seed);
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
             engine::HttpClient& http = engine::HttpClient::Instance();
             // On the stepped clock a frame takes no real time, so a download would land at a
@@ -158,6 +170,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
         game::RegisterScenes();
         engine::SceneManager::LoadScene(game::ConsentScene);
+        if (recorder) recorder->Start(engine, seed);
 
         if (windowed) {
             app::WindowOptions window;
@@ -167,15 +180,19 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             window.height = options.windowHeight;
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
-                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err); };
+                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err, recorder.get()); };
 #endif
             exitCode = app::RunWindow(engine, window);
         } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
-            exitCode = RunPlaytest(engine, options.playtest, err);
+            exitCode = RunPlaytest(engine, options.playtest, err, recorder.get());
 #endif
         } else {
             engine.RunFor(options.seconds.value_or(10.0));
+        }
+        if (recorder && !recorder->Finish()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            exitCode = exitCode == 0 ? 2 : exitCode;
         }
         engine.Quit();
         engine.Frame(); // lets OnApplicationQuit's writes reach the end-of-frame commit
