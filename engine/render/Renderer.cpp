@@ -717,8 +717,10 @@ struct Renderer::Impl {
     }
 
     void EmitText(const Placement& pl, const std::string& str, Rect box, float sizePx, TextAnchor align, bool wrap,
-                  bool truncate, float spacing, bool rtl, Color color, TextLayoutResult* out = nullptr) {
+                  bool truncate, float spacing, bool rtl, Color color, TextLayoutResult* out = nullptr,
+                  bool shrinkToFit = true) {
         TextLayoutSettings st;
+        st.shrinkToFit = shrinkToFit;
         st.size = sizePx;
         st.boxMin = box.min();
         st.boxSize = box.size();
@@ -770,7 +772,9 @@ struct Renderer::Impl {
         if (image.sprite && !image.sprite->label.empty()) {
             const Color ink = (color.r * 0.3f + color.g * 0.59f + color.b * 0.11f) > 0.6f ? Color(0.1f, 0.1f, 0.12f, color.a)
                                                                                            : Color(1.0f, 1.0f, 1.0f, color.a);
-            EmitText(pl, image.sprite->label, r, std::min(r.width, r.height) * 0.55f, TextAnchor::MiddleCenter, false,
+            // Inset a little so a shrunk label keeps a margin to the picture's edge.
+            const Rect inset{r.x + r.width * 0.06f, r.y, r.width * 0.88f, r.height};
+            EmitText(pl, image.sprite->label, inset, std::min(r.width, r.height) * 0.55f, TextAnchor::MiddleCenter, false,
                      false, 1.0f, false, ink);
         }
     }
@@ -804,7 +808,7 @@ struct Renderer::Impl {
                 EmitText(pl, text->text, rt->ScreenRect(), px, text->alignment,
                          text->horizontalOverflow == HorizontalWrapMode::Wrap,
                          text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing, text->rightToLeft, color,
-                         &layout);
+                         &layout, text->shrinkToFit);
                 if (auto* field = text->GetComponentInParent<InputField>();
                     field && field->textComponent.get() == text && field->isFocused() &&
                     std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.5) {

@@ -23,8 +23,11 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1.0f;
     bool rightToLeft = false;
+    /// Drawn smaller (down to 40% of `fontSize`) when the text would not fit its rectangle
+    /// otherwise, so a longer translation stays inside its button.
+    bool shrinkToFit = true;
     FIELDS(color, raycastTarget, text, fontSize, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
-           rightToLeft)
+           rightToLeft, shrinkToFit)
 };
 
 } // namespace engine

@@ -23,7 +23,7 @@ namespace ui = engine::UiBuilder;
 
 namespace {
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 0.92f};
+const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: nothing behind a panel shows through its text
 const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
 const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
 const Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
@@ -127,7 +127,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.xpText = Label("XP Text", bar, RectSpec::At({0.5f, 1.0f}, {130.0f, -66.0f}, {260.0f, 44.0f}), "0 points", 28);
     hud.pause = ui::MakeButton("Pause Button", bar, RectSpec::At({1.0f, 1.0f}, {-30.0f, -24.0f}, {120.0f, 90.0f}),
                                "II", ButtonColor);
-    hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {120.0f, 90.0f}),
+    hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {230.0f, 90.0f}),
                                   "Settings", ButtonColor);
 
     // The instruction banner and the tutorial box: shown, never in the way of a finger.
@@ -181,16 +181,16 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
     Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
     auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
-        Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {260.0f, 60.0f}),
+        Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {290.0f, 60.0f}),
               caption, 34, TextAnchor::MiddleLeft);
-        return ui::MakeSlider(name, settings, RectSpec::At({0.0f, 1.0f}, {310.0f, y}, {400.0f, 50.0f}), min, max, value);
+        return ui::MakeSlider(name, settings, RectSpec::At({0.0f, 1.0f}, {340.0f, y}, {340.0f, 50.0f}), min, max, value);
     };
     hud.music = sliderRow("Music Slider", "Music", -130.0f, 0.0f, 1.0f, 1.0f);
     hud.sound = sliderRow("Sound Slider", "Sound", -230.0f, 0.0f, 1.0f, 1.0f);
     hud.sensitivity = sliderRow("Sensitivity Slider", "Look speed", -330.0f, 0.2f, 3.0f, 1.0f);
-    hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {110.0f, 70.0f}),
+    hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {160.0f, 70.0f}),
                                      "", ButtonColor);
-    hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {110.0f, 70.0f}),
+    hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {160.0f, 70.0f}),
                                      "", ButtonColor);
     hud.musicToggleImage = hud.musicToggle->GetComponent<engine::Image>();
     hud.soundToggleImage = hud.soundToggle->GetComponent<engine::Image>();
