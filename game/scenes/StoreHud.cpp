@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/scenes/HudIcons.hpp"
 
 #include <cmath>
 
@@ -35,11 +36,13 @@ engine::Image* Backdrop(const std::string& name, Transform* parent, const RectSp
     return image;
 }
 
-/// A label with a fixed name and colour.
+/// A label with a fixed name and colour; a light one has a dark edge.
 Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
             TextAnchor alignment = TextAnchor::MiddleCenter, Color color = {1.0f, 1.0f, 1.0f, 1.0f}) {
     Text* label = ui::MakeText(name, parent, rect, text, size, alignment);
     label->color = color;
+    // Light text on the HUD may lie over a white wall: a dark edge keeps it readable.
+    if (color.r * 0.3f + color.g * 0.59f + color.b * 0.11f > 0.5f) label->outlineColor = {0.0f, 0.0f, 0.0f, 0.75f};
     return label;
 }
 
@@ -106,17 +109,21 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
 
     // Counters, the XP bar and the corner buttons.
     Transform* bar = ui::MakeRect("Top Bar", root, RectSpec::Stretch())->transform();
-    Backdrop("Counters", bar, RectSpec::At({0.0f, 1.0f}, {20.0f, -20.0f}, {330.0f, 200.0f}), {0.0f, 0.0f, 0.0f, 0.45f});
-    hud.cash.push_back(Label("Cash", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 56.0f}), "100.00", 40,
+    // Each counter has its icon on its left; the numbers keep their own formats.
+    Backdrop("Counters", bar, RectSpec::At({0.0f, 1.0f}, {20.0f, -20.0f}, {370.0f, 200.0f}), {0.0f, 0.0f, 0.0f, 0.45f});
+    MakeNoteIcon(bar, {36.0f, -34.0f}, 48.0f);
+    MakeBulbIcon(bar, {36.0f, -94.0f}, 48.0f);
+    MakeRocketIcon(bar, {36.0f, -154.0f}, 48.0f);
+    hud.cash.push_back(Label("Cash", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -30.0f}, {200.0f, 56.0f}), "100.00", 40,
                              TextAnchor::MiddleLeft, {0.55f, 1.0f, 0.55f, 1.0f}));
-    hud.light.push_back(Label("Light", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -90.0f}, {220.0f, 56.0f}), "50", 40,
+    hud.light.push_back(Label("Light", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -90.0f}, {200.0f, 56.0f}), "50", 40,
                               TextAnchor::MiddleLeft, {1.0f, 0.9f, 0.4f, 1.0f}));
-    hud.boosters.push_back(Label("Boosters", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -150.0f}, {220.0f, 56.0f}), "3",
+    hud.boosters.push_back(Label("Boosters", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -150.0f}, {200.0f, 56.0f}), "3",
                                  40, TextAnchor::MiddleLeft, {0.6f, 0.8f, 1.0f, 1.0f}));
-    hud.rewardCash = ui::MakeButton("Get Cash Button", bar, RectSpec::At({0.0f, 1.0f}, {270.0f, -30.0f}, {64.0f, 56.0f}),
+    hud.rewardCash = ui::MakeButton("Get Cash Button", bar, RectSpec::At({0.0f, 1.0f}, {310.0f, -30.0f}, {64.0f, 56.0f}),
                                     "+", GoColor);
     hud.rewardLight = ui::MakeButton("Get Light Button", bar,
-                                     RectSpec::At({0.0f, 1.0f}, {270.0f, -90.0f}, {64.0f, 56.0f}), "+", GoColor);
+                                     RectSpec::At({0.0f, 1.0f}, {310.0f, -90.0f}, {64.0f, 56.0f}), "+", GoColor);
     Backdrop("XP Back", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {520.0f, 36.0f}), {0.0f, 0.0f, 0.0f, 0.5f});
     hud.xpBar = Backdrop("XP Bar", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -28.0f}, {510.0f, 28.0f}),
                          {0.35f, 0.75f, 1.0f, 1.0f});

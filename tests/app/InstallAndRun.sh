@@ -39,4 +39,5 @@ SUPERMARKET_CONTENT_DIR="$prefix/bin" "$game" --headless --data-dir "$data" --se
 code=$?
 [ "$code" -eq 2 ] || fail "a folder without content gave exit $code, not 2"
 grep -q "SUPERMARKET_CONTENT_DIR names .* which holds no game content" "$prefix/run3.txt" || { cat "$prefix/run3.txt"; fail "no clear message"; }
+rm -rf "$prefix" # the installed copy is large; kept only when something failed
 echo "installed and played"
