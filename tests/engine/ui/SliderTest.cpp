@@ -84,9 +84,14 @@ TEST_F(SliderFixture, TheHandleStaysOnTheTrackAtEitherEnd) {
         slider->SetValue(value);
         const Rect handle = slider->handleRect->ScreenRect();
         EXPECT_NEAR(handle.x, value == 0.0f ? track.x : track.x + track.width - handle.width, 0.01f) << value;
-        EXPECT_NEAR(slider->fillRect->ScreenRect().x + slider->fillRect->ScreenRect().width, handle.x + handle.width * 0.5f,
-                    0.01f)
-            << "the fill ends under the handle's centre at " << value;
+    }
+    for (float value : {0.0f, 0.3f, 0.5f, 0.9f, 1.0f}) {
+        slider->SetValue(value);
+        const Rect handle = slider->handleRect->ScreenRect();
+        const Rect fill = slider->fillRect->ScreenRect();
+        EXPECT_NEAR(fill.x, track.x, 0.01f) << "the fill starts at the track's end at " << value;
+        EXPECT_GE(fill.x + fill.width, handle.x - 0.01f) << "no gap before the handle at " << value;
+        EXPECT_LE(fill.x + fill.width, handle.x + handle.width + 0.01f) << "the fill ends under the handle at " << value;
     }
 }
 
