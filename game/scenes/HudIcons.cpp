@@ -15,7 +15,7 @@ using engine::Vector2;
 namespace {
 
 /// The icon's square; shapes are placed in it in units of its size (0..1, y down from the top).
-struct Canvas {
+struct IconArea {
     Transform* square;
     float size;
 
@@ -37,14 +37,14 @@ struct Canvas {
     }
 };
 
-Canvas Square(const std::string& name, Transform* parent, Vector2 topLeft, float size) {
+IconArea Square(const std::string& name, Transform* parent, Vector2 topLeft, float size) {
     return {ui::MakeRect(name, parent, RectSpec::At({0.0f, 1.0f}, topLeft, {size, size}))->transform(), size};
 }
 
 } // namespace
 
 engine::RectTransform* MakeNoteIcon(Transform* parent, Vector2 topLeft, float size) {
-    const Canvas c = Square("Cash Icon", parent, topLeft, size);
+    const IconArea c = Square("Cash Icon", parent, topLeft, size);
     c.Box("Paper", 0.5f, 0.5f, 1.0f, 0.62f, {0.2f, 0.55f, 0.25f, 1.0f});
     c.Box("Face", 0.5f, 0.5f, 0.86f, 0.48f, {0.55f, 0.88f, 0.55f, 1.0f});
     c.Disc("Seal", 0.5f, 0.5f, 0.3f, 0.3f, {0.2f, 0.55f, 0.25f, 1.0f});
@@ -52,7 +52,7 @@ engine::RectTransform* MakeNoteIcon(Transform* parent, Vector2 topLeft, float si
 }
 
 engine::RectTransform* MakeBulbIcon(Transform* parent, Vector2 topLeft, float size) {
-    const Canvas c = Square("Light Icon", parent, topLeft, size);
+    const IconArea c = Square("Light Icon", parent, topLeft, size);
     c.Disc("Glow", 0.5f, 0.38f, 0.72f, 0.72f, {1.0f, 0.9f, 0.4f, 0.35f});
     c.Disc("Glass", 0.5f, 0.38f, 0.52f, 0.52f, {1.0f, 0.88f, 0.3f, 1.0f});
     c.Box("Neck", 0.5f, 0.68f, 0.24f, 0.12f, {1.0f, 0.88f, 0.3f, 1.0f});
@@ -62,7 +62,7 @@ engine::RectTransform* MakeBulbIcon(Transform* parent, Vector2 topLeft, float si
 }
 
 engine::RectTransform* MakeRocketIcon(Transform* parent, Vector2 topLeft, float size) {
-    const Canvas c = Square("Boosters Icon", parent, topLeft, size);
+    const IconArea c = Square("Boosters Icon", parent, topLeft, size);
     const Color hull{0.6f, 0.8f, 1.0f, 1.0f};
     const Color fin{0.25f, 0.45f, 0.85f, 1.0f};
     c.Box("Flame", 0.5f, 0.9f, 0.16f, 0.16f, {1.0f, 0.55f, 0.2f, 1.0f});
