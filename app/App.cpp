@@ -1,5 +1,7 @@
 #include "app/App.hpp"
 
+#include "app/ContentLocation.hpp"
+#include "app/PlaytestRecorder.hpp"
 #include "app/Window.hpp"
 
 #include "engine/core/Engine.hpp"
@@ -10,6 +12,7 @@
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/HttpClient.hpp"
 #include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/LogFile.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/SaveDump.hpp"
 #include "engine/platform/Settings.hpp"
@@ -21,6 +24,7 @@
 #endif
 
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -96,6 +100,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "supermarket: " << folder.error << "\n";
         return 2;
     }
+    const engine::LogFile logFile(folder.path);
+    if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
     if (options.fresh) {
         std::string error;
@@ -122,8 +128,24 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
 #endif
 
+    const ContentLocationResult content = LocateContent();
+    if (!content.ok()) {
+        err << "supermarket: " << content.error << "\n";
+        return 2;
+    }
+    engine::Log::Info("Content from " + content.path.string());
+
+    std::unique_ptr<PlaytestRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<PlaytestRecorder>(options.record);
+        if (!recorder->ok()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            return 2;
+        }
+    }
+
     engine::Prefs::Use(&store);
-    engine::Settings::Load(SUPERMARKET_CONTENT_DIR);
+    engine::Settings::Load(content.path);
     engine::Analytics::SetOutput(folder.path / "analytics.jsonl");
     int exitCode = 0;
     {
@@ -132,8 +154,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         const bool realTime = windowed && options.screenshot.empty() && options.playtest.empty();
         engine::Engine engine(realTime ? std::unique_ptr<engine::Clock>(std::make_unique<engine::SystemClock>())
                                        : std::make_unique<engine::SteppedClock>());
-        engine::Random::InitState(options.seed.value_or(
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+        const std::uint64_t seed = options.seed.value_or(
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        engine::Random::InitState(seed);
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
             engine::HttpClient& http = engine::HttpClient::Instance();
             // On the stepped clock a frame takes no real time, so a download would land at a
@@ -147,6 +170,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
         game::RegisterScenes();
         engine::SceneManager::LoadScene(game::ConsentScene);
+        if (recorder) recorder->Start(engine, seed);
 
         if (windowed) {
             app::WindowOptions window;
@@ -156,15 +180,19 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             window.height = options.windowHeight;
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
-                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err); };
+                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err, recorder.get()); };
 #endif
             exitCode = app::RunWindow(engine, window);
         } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
-            exitCode = RunPlaytest(engine, options.playtest, err);
+            exitCode = RunPlaytest(engine, options.playtest, err, recorder.get());
 #endif
         } else {
             engine.RunFor(options.seconds.value_or(10.0));
+        }
+        if (recorder && !recorder->Finish()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            exitCode = exitCode == 0 ? 2 : exitCode;
         }
         engine.Quit();
         engine.Frame(); // lets OnApplicationQuit's writes reach the end-of-frame commit

@@ -50,6 +50,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--playtest") {
             if (!value(v)) return result;
             o.playtest = v;
+        } else if (arg == "--record") {
+            if (!value(v)) return result;
+            o.record = v;
         } else if (arg == "--screenshot") {
             if (!value(v)) return result;
             o.screenshot = v;
@@ -91,6 +94,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.fresh && o.dataDir.empty()) result.error = "--fresh empties a save, so it needs --data-dir";
+    if (o.dumpSave && !o.record.empty()) result.error = "--dump-save only reads the save; there is nothing to --record";
+    if (!o.record.empty() && !o.playtest.empty() && o.record == o.playtest)
+        result.error = "--record would overwrite the --playtest script it plays";
     return result;
 }
 
@@ -103,6 +109,8 @@ std::string UsageText() {
            "  --dump-save          print every stored key as key<TAB>type<TAB>value and exit\n"
            "                       (read-only; exit 3 when there is no save)\n"
            "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
+           "  --record FILE        write what the player does to FILE as a playtest script that\n"
+           "                       --playtest replays to the same saved state\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
            "  --size WxH           window (and screenshot) size in pixels, default 1280x720\n"

@@ -1,6 +1,8 @@
 #include "app/Playtest.hpp"
 
 #include "app/CommandLine.hpp"
+#include "app/PlaytestRecorder.hpp"
+#include "app/RecordedInput.hpp"
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
@@ -270,7 +272,12 @@ struct Command {
     int buildIndex = 0;
     double seconds = 0.0;
     std::vector<float> fractions; ///< `slide`: where the finger goes along the track, in order
+    long long frames = 0;    ///< `frames`
+    int width = 0;           ///< `screen`
+    int height = 0;
+    InputEvent event;        ///< `input`
     Condition condition;
+    std::string line;        ///< the line as a recording writes it again
 };
 
 void ReadSet(Cursor& in, Command& c) {
@@ -338,6 +345,27 @@ Command ReadCommand(std::string_view rawLine) {
     } else if (c.name == "wait") {
         c.seconds = ParseSeconds(in.Next("seconds"));
         in.ExpectEnd();
+    } else if (c.name == "frames") {
+        const std::string word = in.Next("number of frames");
+        in.ExpectEnd();
+        const auto frames = ParseNumber<long long>(word);
+        // A day at 240 frames a second.
+        if (!frames || *frames < 0 || *frames > static_cast<long long>(MaxRunSeconds) * 240)
+            Fail("'" + word + "' is not a number of frames (0 to a day's worth)");
+        c.frames = *frames;
+    } else if (c.name == "screen") {
+        const std::string w = in.Next("width"), h = in.Next("height");
+        in.ExpectEnd();
+        const auto width = ParseNumber<int>(w), height = ParseNumber<int>(h);
+        if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384)
+            Fail("'" + w + " " + h + "' is not a screen size (1 to 16384 pixels a side)");
+        c.width = *width;
+        c.height = *height;
+    } else if (c.name == "input") {
+        std::vector<std::string> words;
+        while (!in.AtEnd()) words.push_back(in.Next("value"));
+        std::string error;
+        if (!ParseInput(words, c.event, error)) Fail(error);
     } else if (c.name == "aim" || c.name == "walk" || c.name == "press" || c.name == "tap") {
         c.path = in.Next("path");
         in.ExpectEnd();
@@ -377,6 +405,7 @@ Command ReadCommand(std::string_view rawLine) {
     } else {
         Fail("unknown command '" + c.name + "'");
     }
+    c.line = std::string(Trim(c.name == "set" ? rawLine : line));
     return c;
 }
 
@@ -384,8 +413,9 @@ Command ReadCommand(std::string_view rawLine) {
 
 class Driver {
 public:
-    explicit Driver(Engine& engine)
-        : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()) {
+    Driver(Engine& engine, PlaytestRecorder* recorder)
+        : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()),
+          recorder_(recorder) {
         // Scripts play as a player on a phone does: the touch controls are on screen from the start.
         input_.touchDevice = true;
     }
@@ -441,6 +471,7 @@ private:
     Engine& engine_;
     InputSystem& input_;
     EventSystem& events_;
+    PlaytestRecorder* recorder_; ///< null unless the run is recorded
     LogCapture log_{false};
 };
 
@@ -631,6 +662,10 @@ Vector2 Driver::PressableAt(const std::string& path, GameObject* object) {
 void Driver::Run(const Command& c) {
     const std::string& command = c.name;
     if (command.empty()) return;
+    // What changes state without going through input is recorded as the command itself.
+    const bool recorded = recorder_ && (command == "seed" || command == "load" || command == "restart" ||
+                                        command == "set" || command == "screen");
+    if (recorded) recorder_->BeginCommand(c.line);
     if (command == "seed") {
         Random::InitState(c.seed);
     } else if (command == "load") {
@@ -641,6 +676,12 @@ void Driver::Run(const Command& c) {
         Set(c);
     } else if (command == "wait") {
         RunFor(c.seconds);
+    } else if (command == "frames") {
+        for (long long i = 0; i < c.frames; ++i) Frame();
+    } else if (command == "screen") {
+        Screen::SetSize(c.width, c.height);
+    } else if (command == "input") {
+        QueueInput(input_, c.event);
     } else if (command == "aim" || command == "walk" || command == "press" || command == "tap") {
         if (c.path == TutorialPointerPath && (command == "aim" || command == "walk")) {
             const std::vector<GameObject*> pointers = ShownPointers();
@@ -670,6 +711,7 @@ void Driver::Run(const Command& c) {
         const Verdict verdict = Evaluate(c.condition);
         if (!verdict.holds) Fail("expected " + c.condition.source + ", but " + verdict.why);
     }
+    if (recorded) recorder_->EndCommand();
 }
 
 void Driver::Load(const Command& c) {
@@ -1054,13 +1096,13 @@ bool HasCommand(std::string_view script) {
 
 } // namespace
 
-int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out) {
+int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out, PlaytestRecorder* recorder) {
     // A script that checks nothing must not pass as if it had.
     if (!HasCommand(script)) {
         out << "playtest: the script has no commands\n";
         return 2;
     }
-    Driver driver(engine);
+    Driver driver(engine, recorder);
     int lineNumber = 0;
     int commands = 0;
     std::size_t start = 0;
@@ -1101,7 +1143,8 @@ int ReadPlaytestScript(std::string_view script, std::ostream& out) {
     return 0;
 }
 
-int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out) {
+int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out,
+                PlaytestRecorder* recorder) {
     std::error_code ec;
     if (std::filesystem::is_directory(script, ec)) {
         out << "playtest: " << script.string() << " is a folder, not a script\n";
@@ -1122,7 +1165,7 @@ int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std
         out << "playtest: " << script.string() << " has no commands, only blank lines and comments\n";
         return 2;
     }
-    return RunPlaytestScript(engine, text.str(), out);
+    return RunPlaytestScript(engine, text.str(), out, recorder);
 }
 
 } // namespace app

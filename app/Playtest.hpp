@@ -24,6 +24,12 @@
 //   type PATH TEXT             touch an input field, type TEXT (the rest of the line), press Return
 //   key NAME SECONDS           hold a key ("W", "Space", "UpArrow", "Alpha1", ...)
 //   until CONDITION within SECONDS   run frames until the condition holds; fail at the limit
+//   frames N                   run N frames
+//   screen WIDTH HEIGHT        size the headless screen in pixels
+//   input EVENT                queue one raw input event as the window would (what --record
+//                              writes): key NAME down|up, button 0|1|2 down|up, move X Y,
+//                              motion DX DY, touch FINGER began|moved|stationary|ended|canceled X Y,
+//                              text "TEXT", release
 //   expect CONDITION           fail unless the condition holds now
 //
 // Conditions: `key KEY OP VALUE` (OP = != < <= > >=; compared as the key's stored type; VALUE
@@ -59,6 +65,8 @@ namespace app {
 /// The PATH that stands for the pointers the tutorial shows.
 inline constexpr std::string_view TutorialPointerPath = "@pointer";
 
+class PlaytestRecorder;
+
 /// Reach of `walk`: the most horizontal distance, metres, from the player to the object.
 inline constexpr float PlaytestReachMetres = 1.5f;
 /// `aim` holds once the view's centre line passes within this angle of the object's centre.
@@ -67,10 +75,13 @@ inline constexpr float PlaytestAimToleranceDeg = 0.5f;
 /// Runs the script file: 0 when every line held; 1 after writing "line N: reason" to `out`
 /// for the first line that failed (a malformed line or unknown command included); 2, with one
 /// line to `out`, when the file cannot be read, is a folder, is empty or holds no command.
-int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out);
+/// A `recorder` is told of the commands that change state without input.
+int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out,
+                PlaytestRecorder* recorder = nullptr);
 
 /// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no command).
-int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out);
+int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out,
+                      PlaytestRecorder* recorder = nullptr);
 
 /// Reads a script without playing it: 0 when every line is a well-formed command; 1 after
 /// writing "line N: reason" to `out` for the first that is not. What only playing can tell

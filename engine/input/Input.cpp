@@ -182,7 +182,10 @@ void InputSystem::BeginFrame() {
     std::vector<QueuedEvent> events = std::move(queue_);
     queue_.clear();
     std::size_t applied = 0;
-    while (applied < events.size() && Apply(events[applied])) ++applied;
+    while (applied < events.size() && Apply(events[applied])) {
+        if (onApplied) onApplied(events[applied]);
+        ++applied;
+    }
     if (applied < events.size()) {
         std::vector<QueuedEvent> rest(std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(applied)),
                                       std::make_move_iterator(events.end()));

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,7 +147,6 @@ public:
     /// Applies the queued events as a new frame's input; the EarlyUpdate system calls it.
     void BeginFrame();
 
-private:
     struct KeyEvent { Key key; bool down; };
     struct ButtonEvent { int button; bool down; };
     struct MoveEvent { Vector2 pixel; };
@@ -155,6 +155,12 @@ private:
     struct TextEvent { std::string utf8; };
     struct ReleaseAllEvent {};
     using QueuedEvent = std::variant<KeyEvent, ButtonEvent, MoveEvent, MotionEvent, TouchEvent, TextEvent, ReleaseAllEvent>;
+
+    /// Told of each event as it is applied, in order, during the frame it counts in (a recorder
+    /// writes them down); unset by default.
+    std::function<void(const QueuedEvent&)> onApplied;
+
+private:
 
     static constexpr std::size_t KeyCount = static_cast<std::size_t>(Key::Count);
     static std::size_t Index(Key k) {

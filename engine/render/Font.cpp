@@ -153,8 +153,11 @@ struct Line {
 
 } // namespace
 
-TextLayoutResult LayoutText(FontAtlas& font, std::string_view utf8, const TextLayoutSettings& st) {
+namespace {
+
+TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const TextLayoutSettings& st) {
     TextLayoutResult result;
+    result.sizeUsed = st.size;
     const int bucket = FontAtlas::BucketFor(st.size);
     const float scale = st.size / static_cast<float>(bucket);
     auto advanceOf = [&](char32_t cp) { return font.Get(cp, bucket).advance * scale; };
@@ -215,9 +218,16 @@ TextLayoutResult LayoutText(FontAtlas& font, std::string_view utf8, const TextLa
     const int row = anchor / 3; // 0 upper, 1 middle, 2 lower
     if (st.rightToLeft && column != 1) column = 2 - column;
 
+    if (st.boxSize.x > 0.0f)
+        for (const Line& line : lines)
+            if (line.width > st.boxSize.x + 0.5f) result.fits = false;
     if (st.truncate && st.boxSize.y > 0.0f) {
         const auto fit = static_cast<std::size_t>(std::max(1.0f, std::floor(st.boxSize.y / lineHeight + 0.01f)));
-        if (lines.size() > fit) lines.resize(fit);
+        if (lines.size() > fit) {
+            lines.resize(fit);
+            result.fits = false;
+        }
+        if (lineHeight > st.boxSize.y + 0.5f) result.fits = false;
     }
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const float top = st.boxMin.y + st.boxSize.y;
@@ -251,6 +261,21 @@ TextLayoutResult LayoutText(FontAtlas& font, std::string_view utf8, const TextLa
     }
     if (lines.empty()) result.caret = Vector2(st.boxMin.x, blockTop - lineHeight);
     return result;
+}
+
+} // namespace
+
+TextLayoutResult LayoutText(FontAtlas& font, std::string_view utf8, const TextLayoutSettings& st) {
+    TextLayoutResult layout = LayoutAtSize(font, utf8, st);
+    if (!st.shrinkToFit || layout.fits) return layout;
+    // Step down 6% at a time: wrapped lines re-break at each size, so no single ratio is exact.
+    const float smallest = st.size * std::clamp(st.minSizeFraction, 0.05f, 1.0f);
+    TextLayoutSettings smaller = st;
+    while (!layout.fits && smaller.size > smallest) {
+        smaller.size = std::max(smallest, smaller.size * 0.94f);
+        layout = LayoutAtSize(font, utf8, smaller);
+    }
+    return layout;
 }
 
 } // namespace engine

@@ -83,6 +83,10 @@ struct TextLayoutSettings {
     bool truncate = false;              ///< drop lines below the box
     float lineSpacing = 1.0f;
     bool rightToLeft = false;           ///< text in display order; lines fill and align from the right
+    /// Shrinks the size, down to `minSizeFraction` of it, until the lines fit the box: none wider
+    /// than it (a word longer than a line included) and, with `truncate`, none dropped below it.
+    bool shrinkToFit = false;
+    float minSizeFraction = 0.4f;
 };
 
 struct TextLayoutResult {
@@ -91,6 +95,8 @@ struct TextLayoutResult {
     Vector2 size{0.0f};      ///< extent of the laid-out lines
     Vector2 caret{0.0f};     ///< bottom of the caret after the last character, in layout space
     float caretHeight = 0.0f;
+    float sizeUsed = 0.0f;   ///< the em size laid out at (below the asked one when shrunk to fit)
+    bool fits = true;        ///< no line is wider than the box and, with truncate, none was dropped
 };
 
 /// Lays UTF-8 text out in a box: explicit newlines, word wrapping, alignment. Quads for

@@ -835,8 +835,10 @@ struct Renderer::Impl {
     }
 
     void EmitText(const Placement& pl, const std::string& str, Rect box, float sizePx, TextAnchor align, bool wrap,
-                  bool truncate, float spacing, bool rtl, Color color, TextLayoutResult* out = nullptr) {
+                  bool truncate, float spacing, bool rtl, Color color, TextLayoutResult* out = nullptr,
+                  bool shrinkToFit = true) {
         TextLayoutSettings st;
+        st.shrinkToFit = shrinkToFit;
         st.size = sizePx;
         st.boxMin = box.min();
         st.boxSize = box.size();
@@ -862,7 +864,18 @@ struct Renderer::Impl {
         const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
         if (fill <= 0.0f) return;
         const Vector2 w = font.WhiteUv();
-        if (image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Radial360 && fill < 1.0f) {
+        if (image.ellipse && image.type == Image::Type::Simple) {
+            const Vector2 c = r.center();
+            constexpr int Steps = 40;
+            for (int i = 0; i < Steps; ++i) {
+                const float a0 = 6.2831853f * static_cast<float>(i) / Steps;
+                const float a1 = 6.2831853f * static_cast<float>(i + 1) / Steps;
+                const Vector3 p0 = pl.at(c);
+                const Vector3 p1 = pl.at(c + Vector2(std::cos(a0) * r.width, std::sin(a0) * r.height) * 0.5f);
+                const Vector3 p2 = pl.at(c + Vector2(std::cos(a1) * r.width, std::sin(a1) * r.height) * 0.5f);
+                flatVerts.insert(flatVerts.end(), {{p0, w, color}, {p1, w, color}, {p2, w, color}});
+            }
+        } else if (image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Radial360 && fill < 1.0f) {
             // A pie from 12 o'clock, clockwise.
             const Vector2 c = r.center();
             const int steps = std::max(2, static_cast<int>(std::ceil(fill * 48.0f)));
@@ -889,7 +902,9 @@ struct Renderer::Impl {
         if (image.sprite && !image.sprite->label.empty()) {
             const Color ink = (color.r * 0.3f + color.g * 0.59f + color.b * 0.11f) > 0.6f ? Color(0.1f, 0.1f, 0.12f, color.a)
                                                                                            : Color(1.0f, 1.0f, 1.0f, color.a);
-            EmitText(pl, image.sprite->label, r, std::min(r.width, r.height) * 0.55f, TextAnchor::MiddleCenter, false,
+            // Inset a little so a shrunk label keeps a margin to the picture's edge.
+            const Rect inset{r.x + r.width * 0.06f, r.y, r.width * 0.88f, r.height};
+            EmitText(pl, image.sprite->label, inset, std::min(r.width, r.height) * 0.55f, TextAnchor::MiddleCenter, false,
                      false, 1.0f, false, ink);
         }
     }
@@ -920,11 +935,26 @@ struct Renderer::Impl {
                 EmitImage(pl, *image, color);
             } else if (auto* text = dynamic_cast<Text*>(&g)) {
                 const float px = static_cast<float>(text->fontSize) * rt->UnitsToPixels().y;
+                if (text->outlineColor.a > 0.0f) {
+                    // Four copies offset diagonally, under the text, make an edge all round it.
+                    Color edge = text->outlineColor;
+                    edge.a *= color.a;
+                    const float d = std::max(1.0f, px * 0.05f);
+                    for (const Vector2 offset : {Vector2(d, -d), Vector2(-d, -d), Vector2(d, d), Vector2(-d, d)}) {
+                        Rect box = rt->ScreenRect();
+                        box.x += offset.x;
+                        box.y += offset.y;
+                        EmitText(pl, text->text, box, px, text->alignment,
+                                 text->horizontalOverflow == HorizontalWrapMode::Wrap,
+                                 text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing,
+                                 text->rightToLeft, edge, nullptr, text->shrinkToFit);
+                    }
+                }
                 TextLayoutResult layout;
                 EmitText(pl, text->text, rt->ScreenRect(), px, text->alignment,
                          text->horizontalOverflow == HorizontalWrapMode::Wrap,
                          text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing, text->rightToLeft, color,
-                         &layout);
+                         &layout, text->shrinkToFit);
                 if (auto* field = text->GetComponentInParent<InputField>();
                     field && field->textComponent.get() == text && field->isFocused() &&
                     std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.5) {

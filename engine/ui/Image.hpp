@@ -15,7 +15,8 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     bool preserveAspect = false;
-    FIELDS(color, raycastTarget, sprite, type, fillMethod, preserveAspect, fillAmount_)
+    bool ellipse = false; ///< drawn as the ellipse inside its rectangle (simple images only)
+    FIELDS(color, raycastTarget, sprite, type, fillMethod, preserveAspect, fillAmount_, ellipse)
 
     /// Fraction shown when filled, kept within 0..1.
     float fillAmount() const { return fillAmount_; }

@@ -23,8 +23,14 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1.0f;
     bool rightToLeft = false;
+    /// Drawn smaller (down to 40% of `fontSize`) when the text would not fit its rectangle
+    /// otherwise, so a longer translation stays inside its button.
+    bool shrinkToFit = true;
+    /// A dark edge drawn around the glyphs when its alpha is above 0, so the text reads over any
+    /// background (white walls included).
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
     FIELDS(color, raycastTarget, text, fontSize, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
-           rightToLeft)
+           rightToLeft, shrinkToFit, outlineColor)
 };
 
 } // namespace engine

@@ -86,11 +86,19 @@ Slider* MakeSlider(const std::string& name, Transform* parent, const RectSpec& r
                    float value, bool wholeNumbers) {
     GameObject* go = MakeObject(name, parent, rect);
     MakePanel("Background", go->transform(), RectSpec::Stretch(), {0.8f, 0.8f, 0.8f, 1.0f});
-    RectTransform* fillArea = MakeRect("Fill Area", go->transform(), RectSpec::Stretch());
+    const float knob = rect.size.y > 0.0f ? rect.size.y : 40.0f;
+    // The handle's centre travels half a knob in from each end, so at either end the handle stays
+    // on the track: every slider of a width shows as long as the others, whatever its value. The
+    // fill starts at the track's left end and always ends under the handle.
+    RectSpec inset = RectSpec::Stretch();
+    inset.size = {-knob, 0.0f};
+    RectSpec fillSpan = RectSpec::Stretch();
+    fillSpan.size = {-knob * 0.5f, 0.0f};
+    fillSpan.position = {-knob * 0.25f, 0.0f};
+    RectTransform* fillArea = MakeRect("Fill Area", go->transform(), fillSpan);
     Image* fill = MakePanel("Fill", fillArea->transform(), RectSpec::Stretch(), {0.3f, 0.6f, 1.0f, 1.0f});
     fill->raycastTarget = false;
-    RectTransform* slideArea = MakeRect("Handle Slide Area", go->transform(), RectSpec::Stretch());
-    const float knob = rect.size.y > 0.0f ? rect.size.y : 40.0f;
+    RectTransform* slideArea = MakeRect("Handle Slide Area", go->transform(), inset);
     RectSpec handleSpec;
     handleSpec.anchorMin = {0.0f, 0.0f};
     handleSpec.anchorMax = {0.0f, 1.0f};

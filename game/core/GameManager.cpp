@@ -39,6 +39,10 @@ namespace {
 constexpr const char* DefaultShopName = "CLOTH SHOP";
 
 /// Upper case for ASCII and the accented Latin letters of Portuguese names; other text as is.
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 std::string ToUpper(std::string_view text) {
     std::string upper(text);
     for (std::size_t i = 0; i < upper.size(); ++i) {
@@ -112,7 +116,8 @@ void GameManager::Awake() {
             if (!manager || !manager->enterName) return;
             const std::string upper = ToUpper(text);
             manager->enterName->SetTextWithoutNotify(upper);
-            engine::Prefs::SetString(SharedPref::MarketName, upper);
+            // A blank name is never saved: the entry would not be offered again on the next start.
+            if (!IsBlank(upper)) engine::Prefs::SetString(SharedPref::MarketName, upper);
             if (manager->shopName)
                 manager->shopName->text = engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName);
         });
@@ -120,6 +125,18 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() { StartCoroutine(Star()); }
+
+void GameManager::ConfirmShopName() {
+    const std::string typed = enterName ? enterName->text() : std::string();
+    if (IsBlank(typed)) {
+        SetActive(shopNameRefused, true);
+        return;
+    }
+    engine::Prefs::SetString(SharedPref::MarketName, ToUpper(typed));
+    if (shopName) shopName->text = engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName);
+    SetActive(shopNameRefused, false);
+    for (const auto& object : enterShopName) SetActive(object, false);
+}
 
 engine::Task GameManager::Star() {
     co_await engine::WaitForSeconds{2.0f};

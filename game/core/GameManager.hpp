@@ -34,13 +34,14 @@ public:
     engine::Ref<engine::InputField> enterName;        ///< where the player types the shop's name
     engine::Ref<engine::WorldText> shopName;          ///< the name on the storefront
     std::vector<engine::Ref<engine::GameObject>> enterShopName; ///< name-entry objects, shown while no name is saved
+    engine::Ref<engine::GameObject> shopNameRefused;  ///< the message shown when a blank name is confirmed
     engine::Ref<engine::GameObject> shopLight;        ///< the store's lights (day cycle)
     engine::Ref<engine::GameObject> nextdayPanel;     ///< only used by scene wiring
     engine::Ref<engine::GameObject> nextDayBtn;       ///< shown by the counter and the day cycle
     std::int32_t maxAditionalShelfCount = 0;          ///< added units the store has room for (from its layout)
 
     FIELDS(checkoutHandler, shelfParentHandlers, openSign, closeSign, leaveCheckoutBtn, customer,
-           AditionalShelfCount, ShelfTemplate, enterName, shopName, enterShopName, shopLight, nextdayPanel,
+           AditionalShelfCount, ShelfTemplate, enterName, shopName, enterShopName, shopNameRefused, shopLight, nextdayPanel,
            nextDayBtn, maxAditionalShelfCount)
 
     /// The `customer` list of the scene's instance (empty when there is none).
@@ -51,6 +52,10 @@ public:
     void Awake() override;
     /// Starts Star().
     void Start() override;
+
+    /// The name entry's OK: a blank name (empty or only spaces) is refused with `shopNameRefused`
+    /// and the entry stays; any other is saved and the entry closes.
+    void ConfirmShopName();
 
     /// Routine: waits 2 s, then OpenCloseShop with the saved "ShopOpenStatus" (false when absent).
     engine::Task Star();

@@ -30,7 +30,7 @@ constexpr std::array<Entry, 69> kEntries = {{
     {"Pick up this box.", "Pick up this box.", "التقط هذا الصندوق.", "Pegue esta caixa."},
     {"Set item price.", "Set item price.", "قم بتعيين سعر العنصر.", "Defina o preço do item."},
     {"Close your shop.", "Close your shop.", "أغلق متجرك.", "Feche sua loja."},
-    {"Order your products form here.", "Order your products form here.", "اطلب منتجاتك من هنا.", "Faça o pedido dos seus produtos daqui."},
+    {"Order your products form here.", "Order your products from here.", "اطلب منتجاتك من هنا.", "Faça o pedido dos seus produtos daqui."},
     {"Pick up this shelf.", "Pick up this shelf.", "التقط هذه الرف.", "Pegue esta prateleira."},
     {"Place the items on rack.", "Place the items on rack.", "ضع العناصر على الرف.", "Coloque os itens na prateleira."},
     {"Start checking out your customers.", "Start checking out your customers.", "ابدأ في تسجيل عملائك.", "Comece a registrar seus clientes."},

@@ -139,7 +139,7 @@ void BuildBottomRow(Menu& menu, SelectAvatars* avatars) {
     });
 }
 
-/// The language choice at the bottom right.
+/// The language choice at the bottom right; each language is listed under its own name.
 void BuildLanguage(Menu& menu) {
     Text* caption = Label("LanguageLabel", menu.root, RectSpec::At({1.0f, 0.0f}, {-40.0f, 160.0f}, {400.0f, 60.0f}), "Select Language",
           40);
@@ -148,7 +148,7 @@ void BuildLanguage(Menu& menu) {
     localize->myData.myTextString = caption->text;
     engine::Dropdown* language = ui::MakeDropdown("LanguageDropdown", menu.root,
                                                   RectSpec::At({1.0f, 0.0f}, {-40.0f, 40.0f}, {400.0f, 110.0f}),
-                                                  {"English", "Arabic", "Portuguese"});
+                                                  {"English", "العربية", "Português"});
     if (Text* chosen = language->gameObject()->GetComponentInChildren<Text>()) chosen->fontSize = 44;
     auto* handler = language->gameObject()->AddComponent<DropdownHandler>();
     language->onValueChanged.AddPersistentListener(handler, &DropdownHandler::OnDropdownValueChanged);

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/scenes/HudIcons.hpp"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ namespace ui = engine::UiBuilder;
 
 namespace {
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 0.92f};
+const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: nothing behind a panel shows through its text
 const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
 const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
 const Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
@@ -36,11 +37,13 @@ engine::Image* Backdrop(const std::string& name, Transform* parent, const RectSp
     return image;
 }
 
-/// A label with a fixed name and colour.
+/// A label with a fixed name and colour; a light one has a dark edge.
 Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
             TextAnchor alignment = TextAnchor::MiddleCenter, Color color = {1.0f, 1.0f, 1.0f, 1.0f}) {
     Text* label = ui::MakeText(name, parent, rect, text, size, alignment);
     label->color = color;
+    // Light text on the HUD may lie over a white wall: a dark edge keeps it readable.
+    if (color.r * 0.3f + color.g * 0.59f + color.b * 0.11f > 0.5f) label->outlineColor = {0.0f, 0.0f, 0.0f, 0.75f};
     return label;
 }
 
@@ -117,17 +120,21 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
 
     // Counters, the XP bar and the corner buttons.
     Transform* bar = ui::MakeRect("Top Bar", root, RectSpec::Stretch())->transform();
-    Backdrop("Counters", bar, RectSpec::At({0.0f, 1.0f}, {20.0f, -20.0f}, {330.0f, 200.0f}), {0.0f, 0.0f, 0.0f, 0.45f});
-    hud.cash.push_back(Label("Cash", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -30.0f}, {220.0f, 56.0f}), "100.00", 40,
+    // Each counter has its icon on its left; the numbers keep their own formats.
+    Backdrop("Counters", bar, RectSpec::At({0.0f, 1.0f}, {20.0f, -20.0f}, {370.0f, 200.0f}), {0.0f, 0.0f, 0.0f, 0.45f});
+    MakeNoteIcon(bar, {36.0f, -34.0f}, 48.0f);
+    MakeBulbIcon(bar, {36.0f, -94.0f}, 48.0f);
+    MakeRocketIcon(bar, {36.0f, -154.0f}, 48.0f);
+    hud.cash.push_back(Label("Cash", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -30.0f}, {200.0f, 56.0f}), "100.00", 40,
                              TextAnchor::MiddleLeft, {0.55f, 1.0f, 0.55f, 1.0f}));
-    hud.light.push_back(Label("Light", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -90.0f}, {220.0f, 56.0f}), "50", 40,
+    hud.light.push_back(Label("Light", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -90.0f}, {200.0f, 56.0f}), "50", 40,
                               TextAnchor::MiddleLeft, {1.0f, 0.9f, 0.4f, 1.0f}));
-    hud.boosters.push_back(Label("Boosters", bar, RectSpec::At({0.0f, 1.0f}, {40.0f, -150.0f}, {220.0f, 56.0f}), "3",
+    hud.boosters.push_back(Label("Boosters", bar, RectSpec::At({0.0f, 1.0f}, {96.0f, -150.0f}, {200.0f, 56.0f}), "3",
                                  40, TextAnchor::MiddleLeft, {0.6f, 0.8f, 1.0f, 1.0f}));
-    hud.rewardCash = ui::MakeButton("Get Cash Button", bar, RectSpec::At({0.0f, 1.0f}, {270.0f, -30.0f}, {64.0f, 56.0f}),
+    hud.rewardCash = ui::MakeButton("Get Cash Button", bar, RectSpec::At({0.0f, 1.0f}, {310.0f, -30.0f}, {64.0f, 56.0f}),
                                     "+", GoColor);
     hud.rewardLight = ui::MakeButton("Get Light Button", bar,
-                                     RectSpec::At({0.0f, 1.0f}, {270.0f, -90.0f}, {64.0f, 56.0f}), "+", GoColor);
+                                     RectSpec::At({0.0f, 1.0f}, {310.0f, -90.0f}, {64.0f, 56.0f}), "+", GoColor);
     Backdrop("XP Back", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {520.0f, 36.0f}), {0.0f, 0.0f, 0.0f, 0.5f});
     hud.xpBar = Backdrop("XP Bar", bar, RectSpec::At({0.5f, 1.0f}, {0.0f, -28.0f}, {510.0f, 28.0f}),
                          {0.35f, 0.75f, 1.0f, 1.0f});
@@ -138,7 +145,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.xpText = Label("XP Text", bar, RectSpec::At({0.5f, 1.0f}, {130.0f, -66.0f}, {260.0f, 44.0f}), "0 points", 28);
     hud.pause = ui::MakeButton("Pause Button", bar, RectSpec::At({1.0f, 1.0f}, {-30.0f, -24.0f}, {120.0f, 90.0f}),
                                "II", ButtonColor);
-    hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {120.0f, 90.0f}),
+    hud.settings = ui::MakeButton("Settings Button", bar, RectSpec::At({1.0f, 1.0f}, {-170.0f, -24.0f}, {230.0f, 90.0f}),
                                   "Settings", ButtonColor);
 
     // The tutorial box at the top says what to do next; the instruction banner, low in the middle
@@ -185,29 +192,33 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.priceUI = price->gameObject();
     hud.priceUI->SetActive(false);
 
-    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 320.0f}, {0.0f, 120.0f});
+    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 380.0f}, {0.0f, 100.0f});
     Label("Prompt", naming, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {700.0f, 70.0f}), "Name your shop", 42);
     hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 0.0f}),
                                            "Type a name", 20);
     hud.shopNameOk = ui::MakeButton("OK", naming, RectSpec::At({0.5f, 0.0f}, {0.0f, 24.0f}, {220.0f, 80.0f}), "OK",
                                     GoColor);
+    hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -68.0f}),
+                                "Enter a name for your shop.", 28, TextAnchor::MiddleCenter, {1.0f, 0.55f, 0.5f, 1.0f})
+                              ->gameObject();
+    hud.shopNameRefused->SetActive(false);
     hud.shopNamePanel = naming->gameObject();
 
     Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
     Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
     auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
-        Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {260.0f, 60.0f}),
+        Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {290.0f, 60.0f}),
               caption, 34, TextAnchor::MiddleLeft);
-        return ui::MakeSlider(name, settings, RectSpec::At({0.0f, 1.0f}, {310.0f, y}, {400.0f, 50.0f}), min, max, value);
+        return ui::MakeSlider(name, settings, RectSpec::At({0.0f, 1.0f}, {340.0f, y}, {340.0f, 50.0f}), min, max, value);
     };
     hud.music = sliderRow("Music Slider", "Music", -130.0f, 0.0f, 1.0f, 1.0f);
     hud.sound = sliderRow("Sound Slider", "Sound", -230.0f, 0.0f, 1.0f, 1.0f);
     hud.sensitivity = sliderRow("Sensitivity Slider", "Look speed", -330.0f, 0.2f, 3.0f, 1.0f);
     hud.renderScale = sliderRow("Render Scale Slider", "Render scale", -430.0f, engine::RenderScale::Min,
                                 engine::RenderScale::Max, engine::RenderScale::Max);
-    hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {110.0f, 70.0f}),
+    hud.musicToggle = ui::MakeButton("Music Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -125.0f}, {160.0f, 70.0f}),
                                      "", ButtonColor);
-    hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {110.0f, 70.0f}),
+    hud.soundToggle = ui::MakeButton("Sound Toggle", settings, RectSpec::At({1.0f, 1.0f}, {-40.0f, -225.0f}, {160.0f, 70.0f}),
                                      "", ButtonColor);
     hud.musicToggleImage = hud.musicToggle->GetComponent<engine::Image>();
     hud.soundToggleImage = hud.soundToggle->GetComponent<engine::Image>();

@@ -62,6 +62,7 @@ struct StoreHud {
     engine::GameObject* priceUI = nullptr;   ///< "Price Panel", filled by BuildPricePanel (store/PricePanel.hpp)
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
+    engine::GameObject* shopNameRefused = nullptr; ///< "Name Required", shown when a blank name is confirmed
     engine::InputField* shopNameInput = nullptr;
     engine::Button* shopNameOk = nullptr;
 

@@ -91,6 +91,12 @@ engine::Sprite* StoreAssets::MakeSprite(const std::string& name, Color color, co
     return sprites_.back().get();
 }
 
+std::vector<engine::Sprite*> StoreAssets::Sprites() const {
+    std::vector<engine::Sprite*> out;
+    for (const auto& sprite : sprites_) out.push_back(sprite.get());
+    return out;
+}
+
 void StoreNavMeshBaker::Awake() {
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) return;
@@ -777,9 +783,8 @@ void WireHud(Store& store) {
     hud.laptopClose->onClick.AddPersistentListener(store.ray, [](engine::Object* target) {
         static_cast<RaycastHandler*>(target)->interactableObject = nullptr;
     });
-    hud.shopNameOk->onClick.AddPersistentListener(hud.shopNamePanel, show(hud.shopNamePanel, false));
-
     GameManager* manager = store.gameManager;
+    hud.shopNameOk->onClick.AddPersistentListener(manager, &GameManager::ConfirmShopName);
     hud.dropBox->onClick.AddPersistentListener(manager, &GameManager::DropCurrentBox);
     Transform* mouth = store.binMouth;
     hud.disposeBox->onClick.AddPersistentListener(manager, [mouth](engine::Object* target) {
@@ -856,6 +861,7 @@ void BuildManagers(Store& store) {
     manager->enterName = hud.shopNameInput;
     manager->shopName = store.shopName;
     manager->enterShopName.push_back(hud.shopNamePanel);
+    manager->shopNameRefused = hud.shopNameRefused;
     manager->shopLight = store.shopLight;
     manager->nextdayPanel = hud.nextDayPanel;
     manager->nextDayBtn = hud.nextDay->gameObject();

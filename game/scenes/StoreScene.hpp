@@ -26,6 +26,8 @@ class StoreAssets : public engine::Component {
 public:
     /// A new sprite owned by this component.
     engine::Sprite* MakeSprite(const std::string& name, engine::Color color, const std::string& label);
+    /// Every sprite made so far, in the order made.
+    std::vector<engine::Sprite*> Sprites() const;
 
 private:
     std::vector<std::unique_ptr<engine::Sprite>> sprites_;

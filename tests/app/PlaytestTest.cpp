@@ -1,4 +1,5 @@
 #include "app/Playtest.hpp"
+#include "app/PlaytestRecorder.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -272,6 +273,81 @@ TEST_F(Playtest, AtComparesWhereAnObjectStandsWithStoredFloats) {
     }
 }
 
+// A recording replays the same input in the same frames: the tap, the hold and the typing of the
+// script land on the same widgets, and the replay leaves the same log and saved state.
+TEST_F(Playtest, ARecordingReplaysTheSameInputInTheSameFrames) {
+    const std::string file = ::testing::TempDir() + "playtest-recording.play";
+    const char* script = R"(seed 9
+set Cash float 4.5
+type HUD/Name corner "shop" \ back
+hold HUD/Hold 0.5
+tap Box
+wait 0.25
+walk Box
+aim Box
+)";
+    auto run = [&](std::string_view text, app::PlaytestRecorder* recorder) {
+        std::ostringstream out;
+        if (recorder) recorder->Start(engine, 1);
+        const int code = app::RunPlaytestScript(engine, text, out, recorder);
+        if (recorder) {
+            EXPECT_TRUE(recorder->Finish()) << recorder->error();
+        }
+        EXPECT_EQ(code, 0) << out.str();
+        // The hold's lines carry the game time, which the replay starts at a later point of.
+        std::vector<std::string> lines;
+        int holdDown = 0;
+        for (const auto& line : quiet.lines()) {
+            if (line.text.rfind("hold down at ", 0) == 0) {
+                holdDown = std::stoi(line.text.substr(13));
+            } else if (line.text.rfind("hold up at ", 0) == 0) {
+                lines.push_back("held " + std::to_string(std::stoi(line.text.substr(11)) - holdDown));
+            } else {
+                lines.push_back(line.text);
+            }
+        }
+        quiet.Clear();
+        return lines;
+    };
+    const long long firstFrame = Time::frameCount();
+    app::PlaytestRecorder recorder(file);
+    ASSERT_TRUE(recorder.ok()) << recorder.error();
+    const std::vector<std::string> played = run(script, &recorder);
+    const long long framesPlayed = Time::frameCount() - firstFrame;
+    const Vector3 where = feet();
+
+    std::ifstream in(file);
+    std::stringstream recording;
+    recording << in.rdbuf();
+    for (const char* expected : {"seed 9\n", "set Cash float 4.5\n", R"(input text "corner \"shop\" \\ back")" "\n",
+                                 "input key Return down\n", "input touch 0 began ", "input touch 0 ended "})
+        EXPECT_NE(recording.str().find(expected), std::string::npos) << expected << " in\n" << recording.str();
+
+    // Back to the start, then the recording alone.
+    Prefs::SetFloat("Cash", 0.0f);
+    SceneManager::LoadScene(TestScene);
+    engine.Frame();
+    engine.Frame();
+    quiet.Clear();
+    const long long replayFirst = Time::frameCount();
+    const std::vector<std::string> replayed = run(recording.str(), nullptr);
+    EXPECT_EQ(Time::frameCount() - replayFirst, framesPlayed);
+    EXPECT_EQ(replayed, played);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 4.5f);
+    EXPECT_NEAR(glm::length(feet() - where), 0.0f, 1e-4f);
+    std::remove(file.c_str());
+}
+
+TEST_F(Playtest, ARecordingThatCannotBeWrittenSaysWhy) {
+    app::PlaytestRecorder intoFolder(::testing::TempDir());
+    EXPECT_FALSE(intoFolder.ok());
+    EXPECT_NE(intoFolder.error().find("it is a folder"), std::string::npos) << intoFolder.error();
+    app::PlaytestRecorder nowhere("/nonexistent-folder/recording.play");
+    EXPECT_FALSE(nowhere.ok());
+    EXPECT_NE(nowhere.error().find("cannot be written"), std::string::npos) << nowhere.error();
+    EXPECT_FALSE(nowhere.Finish());
+}
+
 TEST_F(Playtest, KeyConditionsCompareAsTheStoredType) {
     Prefs::SetInt("Level", 3);
     Prefs::SetFloat("Cash", 12.5f);
@@ -359,6 +435,21 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"turn 400", "line 1: '400' is not a turn in degrees (-360 to 360)\n"},
         {"turn nan", "line 1: 'nan' is not a turn in degrees (-360 to 360)\n"},
         {"walk @pointer", "line 1: walk @pointer: the tutorial shows no pointer now\n"},
+        {"frames many", "line 1: 'many' is not a number of frames (0 to a day's worth)\n"},
+        {"frames -1", "line 1: '-1' is not a number of frames (0 to a day's worth)\n"},
+        {"frames 99999999999", "line 1: '99999999999' is not a number of frames (0 to a day's worth)\n"},
+        {"screen 0 720", "line 1: '0 720' is not a screen size (1 to 16384 pixels a side)\n"},
+        {"screen 1280", "line 1: missing height\n"},
+        {"input", "line 1: input needs an event (key, button, move, motion, touch, text or release)\n"},
+        {"input wiggle", "line 1: unknown input event 'wiggle' (key, button, move, motion, touch, text or release)\n"},
+        {"input key Jump down", "line 1: unknown key 'Jump'\n"},
+        {"input key W sideways", "line 1: a key goes down or up, not 'sideways'\n"},
+        {"input key W", "line 1: input key NAME down|up takes 2 values\n"},
+        {"input button 3 down", "line 1: '3' is not a mouse button (0, 1 or 2)\n"},
+        {"input move 10 nan", "line 1: '10 nan' are not two numbers of pixels\n"},
+        {"input touch 0 hovered 1 2", "line 1: 'hovered' is no touch phase (began, moved, stationary, ended, canceled)\n"},
+        {"input text", "line 1: input text \"TEXT\" takes 1 values\n"},
+        {"input release now", "line 1: input release takes 0 values\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.line);

@@ -34,7 +34,7 @@ constexpr Vector2 PanelSize{1880.0f, 1040.0f};
 constexpr float ListWidth = 1820.0f;
 constexpr float ListHeight = 640.0f; // leaves a strip above the cart bar for the lines and the buy hint
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 0.97f};
+const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: nothing behind a panel shows through its text
 const Color RowColors[2] = {{0.18f, 0.2f, 0.26f, 1.0f}, {0.22f, 0.24f, 0.31f, 1.0f}};
 const Color BarColor{0.16f, 0.2f, 0.28f, 1.0f};
 const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};

@@ -90,6 +90,58 @@ TEST_F(TextLayout, TruncatesLinesBelowTheBoxWhenAsked) {
     EXPECT_EQ(LayoutText(font, "1\n2\n3\n4", st).lineCount, 4);
 }
 
+TEST_F(TextLayout, ShrinkToFitKeepsLongTranslationsInsideTheirBox) {
+    struct Case {
+        const char* what;
+        const char* text;
+        Vector2 box;
+        bool wrap;
+        bool truncate;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"a short label keeps its size", "OK", {200, 60}, true, true, false},
+        {"one long word in a narrow button", "Configurações", {110, 60}, true, true, true},
+        {"a long line that may not wrap", "Velocidade do olhar", {150, 40}, false, false, true},
+        {"wrapped lines taller than the box", "Arraste aqui para olhar em volta", {160, 50}, true, true, true},
+        {"wrapping is enough when the box is tall", "Arraste aqui para olhar em volta", {160, 400}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TextLayoutSettings st;
+        st.size = 30.0f;
+        st.boxSize = c.box;
+        st.wrap = c.wrap;
+        st.truncate = c.truncate;
+        st.alignment = TextAnchor::MiddleCenter;
+        const TextLayoutResult plain = LayoutText(font, c.text, st);
+        st.shrinkToFit = true;
+        const TextLayoutResult fitted = LayoutText(font, c.text, st);
+        EXPECT_EQ(plain.fits, !c.shrinks) << c.what;
+        EXPECT_TRUE(fitted.fits) << c.what;
+        EXPECT_EQ(fitted.sizeUsed < 30.0f, c.shrinks) << c.what << ": " << fitted.sizeUsed;
+        EXPECT_LE(fitted.size.x, c.box.x + 0.5f) << c.what;
+        EXPECT_GE(MinX(fitted), -0.5f) << c.what;
+        EXPECT_LE(MaxX(fitted), c.box.x + 0.5f) << c.what;
+        TextLayoutSettings untruncated = st;
+        untruncated.truncate = false;
+        untruncated.shrinkToFit = false;
+        untruncated.size = fitted.sizeUsed;
+        EXPECT_EQ(fitted.lineCount, LayoutText(font, c.text, untruncated).lineCount) << c.what << ": no line is dropped";
+    }
+}
+
+TEST_F(TextLayout, ShrinkToFitStopsAtItsSmallestSize) {
+    TextLayoutSettings st;
+    st.size = 30.0f;
+    st.boxSize = {20.0f, 40.0f};
+    st.shrinkToFit = true;
+    st.minSizeFraction = 0.5f;
+    const TextLayoutResult layout = LayoutText(font, "Descartar", st);
+    EXPECT_FLOAT_EQ(layout.sizeUsed, 15.0f);
+    EXPECT_FALSE(layout.fits) << "still too wide at half size: said so, drawn anyway";
+    EXPECT_FALSE(layout.quads.empty());
+}
+
 TEST_F(TextLayout, GlyphsOfArabicPresentationFormsAndDigitsExist) {
     for (char32_t cp : {U'A', U'\u0663', U'\uFEB3', U'\uFE8E', U'\u00E7'}) {
         const Glyph& g = font.Get(cp, 32);

@@ -15,7 +15,8 @@ class SliderFixture : public ::testing::Test {
 protected:
     Engine engine;
     Canvas* canvas = UiBuilder::MakeCanvas("Panel");
-    // 1000 x 50 units centred on a 1920 x 1080 screen: the track spans x 460..1460.
+    // 1000 x 50 units centred on a 1920 x 1080 screen: the slider spans x 460..1460, and the
+    // handle's centre travels half a knob (25) in from each end, 485..1435.
     Slider* slider = UiBuilder::MakeSlider("Price", canvas->transform(), RectSpec::Centered({1000, 50}));
     std::vector<float> changes;
 
@@ -62,9 +63,9 @@ TEST_F(SliderFixture, SetWithoutNotifyMovesTheValueAndTheHandleSilently) {
 
 TEST_F(SliderFixture, PressAndDragAlongTheTrackSetTheValue) {
     EventSystem& events = engine.GetService<EventSystem>();
-    events.PointerDown(0, {710, 540}); // a quarter along
+    events.PointerDown(0, {722.5f, 540}); // a quarter along
     EXPECT_FLOAT_EQ(slider->value(), 0.25f);
-    events.PointerMove(0, {1210, 545});
+    events.PointerMove(0, {1197.5f, 545});
     EXPECT_FLOAT_EQ(slider->value(), 0.75f);
     events.PointerMove(0, {1800, 545}); // past the end
     events.PointerUp(0, {1800, 545});
@@ -75,6 +76,23 @@ TEST_F(SliderFixture, PressAndDragAlongTheTrackSetTheValue) {
     events.PointerDown(0, {710, 540});
     events.PointerUp(0, {710, 540});
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+}
+
+TEST_F(SliderFixture, TheHandleStaysOnTheTrackAtEitherEnd) {
+    const Rect track = slider->GetComponent<RectTransform>()->ScreenRect();
+    for (float value : {0.0f, 1.0f}) {
+        slider->SetValue(value);
+        const Rect handle = slider->handleRect->ScreenRect();
+        EXPECT_NEAR(handle.x, value == 0.0f ? track.x : track.x + track.width - handle.width, 0.01f) << value;
+    }
+    for (float value : {0.0f, 0.3f, 0.5f, 0.9f, 1.0f}) {
+        slider->SetValue(value);
+        const Rect handle = slider->handleRect->ScreenRect();
+        const Rect fill = slider->fillRect->ScreenRect();
+        EXPECT_NEAR(fill.x, track.x, 0.01f) << "the fill starts at the track's end at " << value;
+        EXPECT_GE(fill.x + fill.width, handle.x - 0.01f) << "no gap before the handle at " << value;
+        EXPECT_LE(fill.x + fill.width, handle.x + handle.width + 0.01f) << "the fill ends under the handle at " << value;
+    }
 }
 
 } // namespace

@@ -138,6 +138,28 @@ TEST_F(GameManagerFixture, ShopNameEntryShowsUntilANameIsSavedInUpperCase) {
     EXPECT_EQ(board->text, "JOÃO'S MART");
 }
 
+TEST_F(GameManagerFixture, ABlankShopNameIsRefusedAndNeverSaved) {
+    GameObject* refused = GameObject::Create("Refused");
+    refused->SetActive(false);
+    Build(1)->shopNameRefused = refused;
+    for (const char* blank : {"", "   ", " \t "}) {
+        nameField->SetText(blank);
+        manager->ConfirmShopName();
+        EXPECT_TRUE(refused->activeSelf()) << '"' << blank << '"';
+        EXPECT_TRUE(namePanel->activeSelf()) << '"' << blank << '"';
+        EXPECT_FALSE(Prefs::HasKey("MarketName")) << '"' << blank << '"';
+        EXPECT_EQ(board->text, "CLOTH SHOP");
+    }
+    nameField->SetText(" corner ");
+    manager->ConfirmShopName();
+    EXPECT_FALSE(refused->activeSelf());
+    EXPECT_FALSE(namePanel->activeSelf());
+    EXPECT_EQ(Prefs::GetString("MarketName"), " CORNER ");
+    // Emptying the field afterwards keeps the saved name.
+    nameField->SetText("");
+    EXPECT_EQ(Prefs::GetString("MarketName"), " CORNER ");
+}
+
 TEST_F(GameManagerFixture, APresentButEmptyNameHidesTheEntry) {
     Prefs::SetString("MarketName", "");
     Build(1);

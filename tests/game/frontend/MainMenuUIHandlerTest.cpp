@@ -90,7 +90,10 @@ TEST_F(Menu, TheLanguageChoiceShowsTheSavedLanguage) {
     Open();
     engine.RunFor(0.5);
     EXPECT_EQ(At("LanguageDropdown")->GetComponent<Dropdown>()->value(), 2);
-    EXPECT_EQ(Label("LanguageDropdown/Label")->text, "Portuguese");
+    EXPECT_EQ(Label("LanguageDropdown/Label")->text, "Português") << "each language under its own name";
+    std::vector<std::string> names;
+    for (const auto& option : At("LanguageDropdown")->GetComponent<Dropdown>()->options) names.push_back(option.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"English", "العربية", "Português"}));
 }
 
 } // namespace

@@ -11,17 +11,20 @@ using game::LocalizationManager;
 
 namespace {
 
-TEST(LocalizationManager, EnglishChangesOnlyTheTutorialIds) {
+TEST(LocalizationManager, EnglishChangesOnlyTheTutorialIdsAndAMisspeltKey) {
     EXPECT_EQ(LocalizationManager::GetEnglishTranslation("Milk"), "Milk");
     EXPECT_EQ(LocalizationManager::GetEnglishTranslation("delivery_tutorial"),
               "Now you need to go outside and wait till delivery is completed.\nYou can speed up using lighting.");
     EXPECT_EQ(LocalizationManager::GetEnglishTranslation("shop_open_close_tutorial"), "Let's open your market.");
+    // The key stays as the laptop's instruction carries it; the player reads it spelt right.
+    EXPECT_EQ(LocalizationManager::GetEnglishTranslation("Order your products form here."),
+              "Order your products from here.");
     int changed = 0;
     for (std::size_t i = 0; i < LocalizationManager::KeyCount(); ++i) {
         const std::string key(LocalizationManager::KeyAt(i));
         changed += LocalizationManager::GetEnglishTranslation(key) != key;
     }
-    EXPECT_EQ(changed, 7);
+    EXPECT_EQ(changed, 8);
 }
 
 TEST(LocalizationManager, HasSixtyNineDistinctKeys) {

@@ -1,13 +1,17 @@
-// Which scene labels get translated: those whose text is a key of the sheet the localisation
-// manager downloaded and parsed, whether the scene is built before or after the parse ends.
+// Which scene texts get translated: labels, world texts and generated pictures' words whose text
+// is a key of the sheet the localisation manager downloaded and parsed, whether the scene is
+// built before or after the parse ends.
 
 #include "game/scenes/SceneTexts.hpp"
 
 #include "engine/core/Scene.hpp"
+#include "engine/core/Sprite.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/WorldText.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/localisation/Localization.hpp"
 #include "game/localisation/LocalizeText.hpp"
+#include "game/scenes/StoreScene.hpp"
 #include "tests/game/localisation/LocalisationTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +46,12 @@ struct SceneTextsTest : l10ntest::EngineFixture {
         Prefs::SetInt(game::SharedPref::myLanguage, 2);
         engine::SceneManager::Register(3, "Store", [](engine::Scene& scene) {
             for (const char* text : kLabels) GameObject::Create(text)->AddComponent<engine::Text>()->text = text;
+            // Signs in the world and generated pictures (a toggle's word, a product's initials).
+            GameObject::Create("Sign")->AddComponent<engine::WorldText>()->text = "Open Shop";
+            GameObject::Create("Board")->AddComponent<engine::WorldText>()->text = "Hello, world";
+            auto* assets = GameObject::Create("Assets")->AddComponent<game::StoreAssets>();
+            assets->MakeSprite("Toggle", {}, "Only Downloaded");
+            assets->MakeSprite("Initials", {}, "OS");
             game::LocalizeSceneTexts(scene);
         });
     }
@@ -49,6 +59,10 @@ struct SceneTextsTest : l10ntest::EngineFixture {
     bool Parsed() { return Localization::Instance() != nullptr && Localization::Instance()->sheetParsed(); }
     static engine::Text* Label(const char* name) { return GameObject::Find(name)->GetComponent<engine::Text>(); }
     static bool Marked(const char* name) { return GameObject::Find(name)->GetComponent<LocalizeText>() != nullptr; }
+    static engine::WorldText* Sign(const char* name) { return GameObject::Find(name)->GetComponent<engine::WorldText>(); }
+    static std::string Picture(std::size_t index) {
+        return GameObject::Find("Assets")->GetComponent<game::StoreAssets>()->Sprites()[index]->label;
+    }
 
     void ExpectTranslated() {
         EXPECT_EQ(Label("Open Shop")->text, "Abrir loja");
@@ -57,6 +71,9 @@ struct SceneTextsTest : l10ntest::EngineFixture {
         EXPECT_EQ(Label("Close Shop")->text, "Close Shop");
         EXPECT_FALSE(Marked("Close Shop")) << "not a key of the parsed sheet";
         EXPECT_FALSE(Marked("Not a key"));
+        EXPECT_EQ(Sign("Sign")->text, "Abrir loja");
+        EXPECT_EQ(Picture(0), "So baixado");
+        EXPECT_EQ(Picture(1), "OS") << "not a key";
     }
 };
 
@@ -67,6 +84,7 @@ TEST_F(SceneTextsTest, SceneBuiltAfterTheParseIsMarkedFromTheParsedSheet) {
     Frames(2);
     for (const char* name : {"Open Shop", "Hello, world", "Only Downloaded"}) EXPECT_TRUE(Marked(name)) << name;
     ExpectTranslated();
+    EXPECT_EQ(Sign("Board")->text, "Ola, mundo");
 }
 
 TEST_F(SceneTextsTest, SceneBuiltDuringTheDownloadIsMarkedWhenTheParseEnds) {
@@ -78,9 +96,15 @@ TEST_F(SceneTextsTest, SceneBuiltDuringTheDownloadIsMarkedWhenTheParseEnds) {
     EXPECT_FALSE(Marked("Open Shop"));
     // Code rewrites one label meanwhile: it is no longer the scene's text and stays as set.
     Label("Hello, world")->text = "Shown by code";
+    Sign("Board")->text = "Shown by code";
+    EXPECT_EQ(Sign("Sign")->text, "Open Shop");
+    EXPECT_EQ(Picture(0), "Only Downloaded");
 
     ASSERT_TRUE(RunUntilReal([&] { return Parsed(); }));
     Frames(2);
+    EXPECT_EQ(Sign("Sign")->text, "Abrir loja");
+    EXPECT_EQ(Sign("Board")->text, "Shown by code");
+    EXPECT_EQ(Picture(0), "So baixado");
     EXPECT_EQ(Label("Open Shop")->text, "Abrir loja");
     EXPECT_EQ(Label("Only Downloaded")->text, "So baixado");
     EXPECT_EQ(Label("Hello, world")->text, "Shown by code");
@@ -96,6 +120,8 @@ TEST_F(SceneTextsTest, WithoutAnySheetLabelsStayAsBuilt) {
     ASSERT_TRUE(RunUntilReal([&] { return log.Contains("Was not able to download data or retrieve stale data."); }));
     Frames(3);
     for (const char* name : kLabels) EXPECT_EQ(Label(name)->text, name);
+    EXPECT_EQ(Sign("Sign")->text, "Open Shop");
+    EXPECT_EQ(Picture(0), "Only Downloaded");
 }
 
 } // namespace
