@@ -132,6 +132,13 @@ struct GameSetup {
                                          game::SaveCodec::Encode(shelf));
             }
         engine::Prefs::SetString(game::SharedPref::MarketName, "CORNER MARKET");
+        // A player past the first day's tutorial, so no stage box stands over the store.
+        for (const char* done : {game::SharedPref::MovingTutorial, game::SharedPref::RotatingTutorial,
+                                 game::SharedPref::LaptopTut, game::SharedPref::DeliveryTutorial,
+                                 game::SharedPref::ShelfSettingTutorial, game::SharedPref::DustbinTutorial,
+                                 game::SharedPref::ShelfPriceSetTut, game::SharedPref::ShopOpenCloseTut,
+                                 game::SharedPref::CounterTut})
+            engine::Prefs::SetInt(done, 1);
         game::SaveCodec::SetFlag(game::SharedPref::ShopOpenStatus, true);
         engine::Prefs::Commit();
     }

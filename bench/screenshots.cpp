@@ -1,11 +1,12 @@
 // Not a benchmark: the driver that makes the README's screenshots under docs/ (see
 // bench/README.md). It loads the store in a 1280x720 window on the stepped clock with a fixed
-// seed, lets the customers come in, and writes the store by day, the store by evening (the
-// lighting the day cycle will give at dusk, set here by hand), the checkout view, a cash
+// seed, lets the customers come in, and writes the store by day, the store by evening (lit by
+// the day cycle), the checkout view, a cash
 // payment panel and the glass front with the sky behind it.
 
 #include "bench/PngWriter.hpp"
 #include "bench/RenderBench.hpp"
+#include "game/progression/LightingManager.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -98,34 +99,18 @@ int main(int argc, char** argv) {
     run(6.0);
     if (!take("store-day.png")) return 2;
 
-    // Dusk, as the day cycle will light it: warm low sun, bluish ambient, dim sky, store lights on.
-    engine::RenderSettings& settings = engine::RenderSettings::Get();
-    const engine::Color dayAmbient = settings.ambientLight;
-    engine::Light* sun = engine::Light::sun();
-    const engine::Color daySun = sun ? sun->color : engine::Color(1.0f);
-    const engine::Quaternion daySunRotation = sun ? sun->transform()->localRotation() : engine::Quaternion();
-    settings.ambientLight = engine::Color(0.24f, 0.22f, 0.34f, 1.0f);
-    if (sun) {
-        sun->color = engine::Color(1.0f, 0.55f, 0.28f, 1.0f);
-        sun->transform()->SetLocalEulerAngles({8.0f, 60.0f, 0.0f});
+    // The evening as the day cycle lights it, then back to the same hour of the day.
+    game::LightingManager* day = game::LightingManager::Instance();
+    if (!day) {
+        std::cerr << "screenshots: the store has no day cycle\n";
+        return 2;
     }
-    float dayExposure = 1.0f;
-    if (settings.skybox) {
-        dayExposure = settings.skybox->GetFloat("_Exposure");
-        settings.skybox->SetFloat("_Exposure", 0.55f);
-    }
-    game::GameManager* manager = FindInScenes<game::GameManager>(engine);
-    engine::GameObject* shopLight = manager ? manager->shopLight.get() : nullptr;
-    const bool lightsWereOn = shopLight && shopLight->activeSelf();
-    if (shopLight) shopLight->SetActive(true);
+    const float dayHour = day->TimeOfDay;
+    day->TimeOfDay = 19.5f;
+    run(0.5);
     if (!take("store-evening.png")) return 2;
-    settings.ambientLight = dayAmbient;
-    if (sun) {
-        sun->color = daySun;
-        sun->transform()->SetLocalRotation(daySunRotation);
-    }
-    if (settings.skybox) settings.skybox->SetFloat("_Exposure", dayExposure);
-    if (shopLight) shopLight->SetActive(lightsWereOn);
+    day->TimeOfDay = dayHour;
+    run(0.5);
 
     game::CheckoutHandler* checkout = FindInScenes<game::CheckoutHandler>(engine);
     if (!checkout) {
