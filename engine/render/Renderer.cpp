@@ -25,7 +25,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace engine {
@@ -39,24 +42,25 @@ const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+// Per instance when drawn instanced, else one value set for the draw.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMat;
+layout(location = 10) in vec3 aShapeScale;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec3 uShapeScale;
 uniform float uExtrude;
 uniform vec3 uCenter;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    vec4 w = uModel * vec4(aPos * uShapeScale, 1.0);
+    vec4 w = aModel * vec4(aPos * aShapeScale, 1.0);
     if (uExtrude > 0.0) {
         vec3 d = w.xyz - uCenter;
         float l = length(d);
         if (l > 1e-5) w.xyz += d / l * uExtrude;
     }
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * w;
 }
@@ -301,6 +305,8 @@ struct Renderer::Impl {
     Matrix4 passViewProj{1.0f};
     Vector3 passAmbient{0.0f}, passSunDir{0.0f, -1.0f, 0.0f}, passSunColor{0.0f};
     GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    std::vector<float> instanceData;
     GLuint flatVao = 0, flatVbo = 0;
     std::size_t flatCapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
@@ -355,6 +361,7 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &flatVbo);
         glDeleteVertexArrays(1, &flatVao);
         glDeleteVertexArrays(1, &emptyVao);
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         if (sceneFbo) {
             glDeleteFramebuffers(1, &sceneFbo);
             glDeleteRenderbuffers(1, &sceneColor);
@@ -487,6 +494,7 @@ struct Renderer::Impl {
         MeshRenderer* renderer;
         float distance;
         bool far = false; ///< small on screen: its far mesh is drawn
+        std::vector<std::uint16_t> lights; ///< the frame's point lights reaching it (opaque pass)
     };
 
     /// Makes the mesh program at `index` current, with this pass's uniforms; null when it
@@ -561,8 +569,21 @@ struct Renderer::Impl {
         return count;
     }
 
+    static constexpr int kInstanceFloats = 16 + 9 + 3; // model, normal matrix, shape scale
+
+    static void InstanceValues(const MeshRenderer& r, float* out) {
+        const Matrix4& model = r.transform()->localToWorldMatrix();
+        const Vector3 shape = r.ShapeScale();
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
+        std::memcpy(out, &model[0][0], 16 * sizeof(float));
+        std::memcpy(out + 16, &normalMat[0][0], 9 * sizeof(float));
+        std::memcpy(out + 25, &shape[0], 3 * sizeof(float));
+    }
+
+    /// Draws `r`, and with it every renderer in `also` (same mesh, material and lights) in one
+    /// instanced call.
     void DrawMesh(MeshRenderer& r, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f,
-                  bool far = false) {
+                  bool far = false, std::span<MeshRenderer* const> also = {}) {
         const Material& m = r.material;
         GpuMesh& g = Upload(far && r.farMesh ? r.farMesh : r.mesh);
         const bool shaded = !overrideColor && !m.unlit;
@@ -579,12 +600,6 @@ struct Renderer::Impl {
             glUniform4fv(lit.at("uPointPos[0]"), points, &meshPointPos[0][0]);
             glUniform3fv(lit.at("uPointColor[0]"), points, &meshPointColor[0][0]);
         }
-        const Matrix4& model = r.transform()->localToWorldMatrix();
-        const Vector3 shape = r.ShapeScale();
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
-        glUniformMatrix4fv(lit.at("uModel"), 1, GL_FALSE, &model[0][0]);
-        glUniformMatrix3fv(lit.at("uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
-        glUniform3fv(lit.at("uShapeScale"), 1, &shape[0]);
         glUniform1f(lit.at("uExtrude"), extrude);
         if (extrude > 0.0f) {
             const auto [lo, hi] = r.WorldBounds();
@@ -605,9 +620,85 @@ struct Renderer::Impl {
             glActiveTexture(GL_TEXTURE0);
         }
         glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        const std::size_t count = also.size() + 1;
+        if (count == 1) {
+            float v[kInstanceFloats];
+            InstanceValues(r, v);
+            for (int c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, v + 4 * c);
+            for (int c = 0; c < 3; ++c) glVertexAttrib3fv(7 + c, v + 16 + 3 * c);
+            glVertexAttrib3fv(10, v + 25);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        } else {
+            instanceData.resize(count * kInstanceFloats);
+            InstanceValues(r, instanceData.data());
+            for (std::size_t i = 0; i < also.size(); ++i) InstanceValues(*also[i], instanceData.data() + (i + 1) * kInstanceFloats);
+            if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
+                         GL_STREAM_DRAW);
+            constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+            for (GLuint a = 3; a <= 10; ++a) {
+                const int offset = a < 7 ? 4 * (a - 3) : a < 10 ? 16 + 3 * (a - 7) : 25;
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, a < 7 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
+                glVertexAttribDivisor(a, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+            // Back to the single values for the mesh's next plain draw.
+            for (GLuint a = 3; a <= 10; ++a) glDisableVertexAttribArray(a);
+        }
         ++stats.drawCalls;
-        stats.triangles += g.count / 3;
+        stats.triangles += g.count / 3 * static_cast<int>(count);
+    }
+
+    /// Whether two opaque items can share one instanced draw: the same mesh drawn, the same
+    /// material look and the same point lights reaching them.
+    bool SameDraw(const Item& a, const Item& b) {
+        const MeshRenderer& x = *a.renderer;
+        const MeshRenderer& y = *b.renderer;
+        const auto& meshA = a.far && x.farMesh ? x.farMesh : x.mesh;
+        const auto& meshB = b.far && y.farMesh ? y.farMesh : y.mesh;
+        if (meshA != meshB) return false;
+        const Material& m = x.material;
+        const Material& n = y.material;
+        if (m.color != n.color || m.emission != n.emission || m.mainTexture != n.mainTexture || m.unlit != n.unlit ||
+            m.pulsing || n.pulsing || (m.mainTexture && m.textureScale != n.textureScale))
+            return false;
+        if (m.unlit) return true;
+        return a.lights == b.lights;
+    }
+
+    /// Which of the frame's point lights reach the item's bounds, as PointLightsFor picks them.
+    void MarkLights(Item& item) {
+        const auto [lo, hi] = item.renderer->WorldBounds();
+        item.lights.clear();
+        for (std::size_t i = 0; i < framePoints.size(); ++i) {
+            if (item.lights.size() == kMaxPointLights) break;
+            const Vector3 centre(framePoints[i].positionRange);
+            const Vector3 nearest = glm::clamp(centre, lo, hi);
+            const float range = framePoints[i].positionRange.w;
+            if (glm::dot(nearest - centre, nearest - centre) > range * range) continue;
+            item.lights.push_back(static_cast<std::uint16_t>(i));
+        }
+    }
+
+    /// Opaque items in their near-to-far order, each drawn together with the later items that
+    /// share its draw (depth testing makes the order inside the opaque pass invisible).
+    void DrawOpaque(std::vector<Item>& opaque) {
+        for (Item& item : opaque) MarkLights(item);
+        std::vector<char> done(opaque.size(), 0);
+        std::vector<MeshRenderer*> also;
+        for (std::size_t i = 0; i < opaque.size(); ++i) {
+            if (done[i]) continue;
+            also.clear();
+            for (std::size_t j = i + 1; j < opaque.size(); ++j) {
+                if (done[j] || !SameDraw(opaque[i], opaque[j])) continue;
+                done[j] = 1;
+                also.push_back(opaque[j].renderer);
+            }
+            DrawMesh(*opaque[i].renderer, std::nullopt, 0.0f, opaque[i].far, also);
+        }
     }
 
     void DrawSky(Camera& camera, const Matrix4& proj) {
@@ -703,7 +794,7 @@ struct Renderer::Impl {
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         SetLights(viewProj, eye);
-        for (const Item& item : opaque) DrawMesh(*item.renderer, std::nullopt, 0.0f, item.far);
+        DrawOpaque(opaque);
         if (withSky) {
             DrawSky(camera, proj);
             currentLit = nullptr;
