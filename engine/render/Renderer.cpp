@@ -686,20 +686,29 @@ struct Renderer::Impl {
     /// Opaque items in their near-to-far order, each drawn together with the later items that
     /// share its draw (depth testing makes the order inside the opaque pass invisible).
     void DrawOpaque(std::vector<Item>& opaque) {
-        for (Item& item : opaque) MarkLights(item);
+        // Candidates come only from items drawing the same mesh, so a large scene stays linear.
+        sameMesh.clear();
+        for (std::size_t i = 0; i < opaque.size(); ++i) {
+            Item& item = opaque[i];
+            MarkLights(item);
+            const MeshRenderer& r = *item.renderer;
+            sameMesh[(item.far && r.farMesh ? r.farMesh : r.mesh).get()].push_back(i);
+        }
         std::vector<char> done(opaque.size(), 0);
         std::vector<MeshRenderer*> also;
         for (std::size_t i = 0; i < opaque.size(); ++i) {
             if (done[i]) continue;
             also.clear();
-            for (std::size_t j = i + 1; j < opaque.size(); ++j) {
-                if (done[j] || !SameDraw(opaque[i], opaque[j])) continue;
+            const MeshRenderer& r = *opaque[i].renderer;
+            for (std::size_t j : sameMesh[(opaque[i].far && r.farMesh ? r.farMesh : r.mesh).get()]) {
+                if (j <= i || done[j] || !SameDraw(opaque[i], opaque[j])) continue;
                 done[j] = 1;
                 also.push_back(opaque[j].renderer);
             }
             DrawMesh(*opaque[i].renderer, std::nullopt, 0.0f, opaque[i].far, also);
         }
     }
+    std::unordered_map<const Mesh*, std::vector<std::size_t>> sameMesh;
 
     void DrawSky(Camera& camera, const Matrix4& proj) {
         const RenderSettings& settings = RenderSettings::Get();
