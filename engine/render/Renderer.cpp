@@ -701,7 +701,7 @@ struct Renderer::Impl {
             also.clear();
             const MeshRenderer& r = *opaque[i].renderer;
             for (std::size_t j : sameMesh[(opaque[i].far && r.farMesh ? r.farMesh : r.mesh).get()]) {
-                if (j <= i || done[j] || !SameDraw(opaque[i], opaque[j])) continue;
+                if (!instancing || j <= i || done[j] || !SameDraw(opaque[i], opaque[j])) continue;
                 done[j] = 1;
                 also.push_back(opaque[j].renderer);
             }
@@ -709,6 +709,7 @@ struct Renderer::Impl {
         }
     }
     std::unordered_map<const Mesh*, std::vector<std::size_t>> sameMesh;
+    bool instancing = true;
 
     void DrawSky(Camera& camera, const Matrix4& proj) {
         const RenderSettings& settings = RenderSettings::Get();
@@ -1116,6 +1117,8 @@ Renderer::~Renderer() = default;
 
 const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
 FontAtlas& Renderer::font() { return impl_->font; }
+
+void Renderer::SetInstancing(bool on) { impl_->instancing = on; }
 
 bool Renderer::Initialize(std::string& error) {
     Impl& r = *impl_;

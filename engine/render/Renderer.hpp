@@ -34,6 +34,9 @@ public:
     void Render(int width, int height);
     /// Figures of the last Render.
     const Stats& stats() const;
+    /// Opaque meshes sharing a mesh, material and lights go in one instanced draw (on by
+    /// default); off draws each alone, the same picture in more calls.
+    void SetInstancing(bool on);
     FontAtlas& font();
 
 private:

@@ -1,0 +1,122 @@
+// Instanced drawing against drawing every mesh alone, in a real GL context (CTest runs this
+// under Xvfb as render.instancing; without a display the tests skip).
+
+#include "engine/core/Camera.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/RenderScale.hpp"
+#include "engine/render/Renderer.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+class Instancing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        window_ = SDL_CreateWindow("instancing", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        ASSERT_TRUE(window_) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_TRUE(context_) << SDL_GetError();
+        engine_ = std::make_unique<Engine>();
+        Screen::SetSize(kWidth, kHeight);
+        RenderScale::Get().Choose(1.0f);
+        renderer_ = std::make_unique<Renderer>();
+        std::string error;
+        ASSERT_TRUE(renderer_->Initialize(error)) << error;
+    }
+    void TearDown() override {
+        renderer_.reset();
+        engine_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::vector<unsigned char> Draw(bool instancing) {
+        renderer_->SetInstancing(instancing);
+        renderer_->Render(kWidth, kHeight);
+        glFinish();
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth * kHeight * 4));
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        SDL_GL_SwapWindow(window_);
+        return pixels;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+// A row of boxes sharing one mesh and material, turned and scaled differently, a lamp reaching
+// only the left ones, one box of another colour among them and a see-through box of the same
+// mesh drawn after them: instanced, they must look exactly as drawn one by one, in fewer calls.
+TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
+    GameObject* eye = GameObject::Create("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->clearFlags = Camera::ClearFlags::SolidColor;
+    eye->transform()->SetPosition({0.0f, 1.0f, -4.5f});
+    eye->transform()->LookAt({0.0f, 0.0f, 0.0f});
+
+    const auto box = Mesh::Box();
+    const Material grey = Material::Colored(Color(0.6f, 0.6f, 0.6f, 1.0f));
+    for (int i = 0; i < 7; ++i) {
+        GameObject* go = GameObject::Create("Box");
+        go->transform()->SetPosition({-3.0f + static_cast<float>(i), 0.0f, static_cast<float>(i % 3) * 0.7f});
+        go->transform()->LookAt(go->transform()->position() + Vector3(0.3f * static_cast<float>(i), 0.2f, 1.0f));
+        go->transform()->SetLocalScale(Vector3(0.5f + 0.1f * static_cast<float>(i), 0.6f, 0.5f));
+        go->AddComponent<MeshRenderer>()->Set(box, i == 3 ? Material::Colored(Color(0.9f, 0.2f, 0.1f, 1.0f)) : grey);
+    }
+    GameObject* glass = GameObject::Create("Glass");
+    glass->transform()->SetPosition({0.5f, 0.3f, -1.5f});
+    glass->AddComponent<MeshRenderer>()->Set(box, Material::Transparent(Color(0.2f, 0.4f, 1.0f, 0.5f)));
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition({-3.0f, 1.5f, -1.0f});
+    auto* light = lamp->AddComponent<Light>();
+    light->type = Light::Type::Point;
+    light->range = 2.5f;
+    light->intensity = 2.0f;
+
+    const auto alone = Draw(false);
+    const int aloneCalls = renderer_->stats().drawCalls;
+    const auto together = Draw(true);
+    const int togetherCalls = renderer_->stats().drawCalls;
+
+    int background = 0;
+    for (std::size_t i = 0; i < alone.size(); i += 4)
+        if (alone[i] == alone[0] && alone[i + 1] == alone[1] && alone[i + 2] == alone[2]) ++background;
+    EXPECT_LT(background, kWidth * kHeight * 9 / 10) << "the boxes should cover part of the view";
+    int differing = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != together[i];
+    EXPECT_EQ(differing, 0);
+    // Lit boxes, unlit boxes, the red one and the glass: four calls at most for the eight.
+    EXPECT_LT(togetherCalls, aloneCalls);
+    EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
+}
+
+} // namespace
