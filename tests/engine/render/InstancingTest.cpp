@@ -53,7 +53,8 @@ protected:
         engine_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Video stays initialised: quitting unloads the GL driver, whose own leftovers the
+        // leak checker could then no longer tell from ours.
     }
 
     std::vector<unsigned char> Draw(bool instancing) {
