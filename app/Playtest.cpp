@@ -60,7 +60,30 @@ struct LineFailure {
     std::string reason;
 };
 
-[[noreturn]] void Fail(std::string reason) { throw LineFailure{std::move(reason)}; }
+/// A reason is told as one line: control characters a quoted word may carry (`\n` in quotes)
+/// are written as escapes.
+[[noreturn]] void Fail(std::string_view reason) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(reason.size());
+    for (const char ch : reason) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else if (ch == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += Hex[byte >> 4];
+            line += Hex[byte & 0xf];
+        } else {
+            line += ch;
+        }
+    }
+    throw LineFailure{std::move(line)};
+}
 
 std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
 

@@ -432,6 +432,8 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"until active Box false within 1e300", "line 1: '1e300' s is longer than a day (at most 86400 s)\n"},
         {"until active Box false within -1", "line 1: '-1' is not a number of seconds\n"},
         {"turn far", "line 1: 'far' is not a turn in degrees (-360 to 360)\n"},
+        // A reason stays one line when a quoted word carries line breaks or other control bytes.
+        {"\"St\\n\x8b\x01\" x", "line 1: unknown command 'St\\n\x8b\\x01'\n"},
         {"turn 400", "line 1: '400' is not a turn in degrees (-360 to 360)\n"},
         {"turn nan", "line 1: 'nan' is not a turn in degrees (-360 to 360)\n"},
         {"walk @pointer", "line 1: walk @pointer: the tutorial shows no pointer now\n"},
