@@ -17,6 +17,7 @@
 #include "game/localisation/SheetParser.hpp"
 #include "game/scenes/MenuScene.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,16 +114,7 @@ protected:
     }
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
 };
 
 TEST_F(StoreHudTest, EveryLabelFitsItsBoxInEachLanguageAndSize) { ExpectEveryLabelFits(); }

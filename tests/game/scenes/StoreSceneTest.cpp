@@ -41,6 +41,7 @@
 #include "game/shelves/ShelfParentHandler.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "game/delivery/DeliveryBox.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +72,7 @@ protected:
         engine.Frame();
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
 
     std::vector<ShelfHandler*> AllShelves() {
         std::vector<ShelfHandler*> shelves;

@@ -12,6 +12,7 @@
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "game/scenes/store/DayCycle.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,7 @@ protected:
         for (int i = 0; i < 3; ++i) engine.Frame();
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
     std::string TextAt(std::string_view path) {
         GameObject* object = Find(path);
         Text* text = object ? object->GetComponent<Text>() : nullptr;

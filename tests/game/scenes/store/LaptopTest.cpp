@@ -15,6 +15,7 @@
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,7 @@ protected:
         ASSERT_NE(content, nullptr);
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
 
     ProductDetails* RowOf(ProductType type) {
         Transform* row = content->Find(std::string(ProductTypeName(type)));

@@ -9,6 +9,7 @@
 #include "game/core/SharedPref.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,7 @@ protected:
         ASSERT_NE(player, nullptr);
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
 
     void Place(Vector3 feet, float yaw) {
         player->transform()->SetPosition(feet);

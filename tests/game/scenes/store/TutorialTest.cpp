@@ -19,6 +19,7 @@
 #include "game/localisation/LocalizationManager.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,7 @@ protected:
         for (int i = 0; i < 3; ++i) engine.Frame();
     }
 
-    GameObject* Find(std::string_view path) {
-        const std::size_t slash = path.find('/');
-        GameObject* root = nullptr;
-        engine.ForEachRoot([&](GameObject* r) {
-            if (!root && !r->IsDestroyed() && r->name == path.substr(0, slash)) root = r;
-        });
-        if (!root || slash == std::string_view::npos) return root;
-        Transform* child = root->transform()->Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
+    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
 
     GameObject* Box() { return Find("HUD/Tutorial Box"); }
     std::string BoxText() { return Find("HUD/Tutorial Box/Text")->GetComponent<Text>()->text; }
