@@ -280,16 +280,30 @@ int main(int argc, char** argv) {
 
     bool measuring = false, drawing = true;
     Series drawCalls, triangles;
+    // Where a measured store frame's wall time goes: the game's update before drawing, the
+    // renderer's submission, the swap, and waiting for the rasteriser to finish.
+    Series submitMs, swapMs, finishMs, updateMs;
+    Clock::time_point frameStart;
     int cameras = 0;
     float renderScale = 1.0f;
     engine.AddSystem(engine::FramePhase::EarlyUpdate, [&] { window.Pump(); });
     engine.AddSystem(engine::FramePhase::EndOfFrame, [] { engine::Prefs::Commit(); });
     engine.AddSystem(engine::FramePhase::Render, [&] {
         if (!drawing) return;
+        const auto t0 = Clock::now();
         renderer.Render(window.width, window.height);
+        const auto t1 = Clock::now();
         SDL_GL_SwapWindow(window.window);
+        const auto t2 = Clock::now();
         glFinish(); // the frame counts until the picture is really done
         if (!measuring) return;
+        const auto ms = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
+        updateMs.ms.push_back(ms(frameStart, t0));
+        submitMs.ms.push_back(ms(t0, t1));
+        swapMs.ms.push_back(ms(t1, t2));
+        finishMs.ms.push_back(ms(t2, Clock::now()));
         drawCalls.ms.push_back(renderer.stats().drawCalls);
         triangles.ms.push_back(renderer.stats().triangles);
         cameras = renderer.stats().cameras;
@@ -324,6 +338,7 @@ int main(int argc, char** argv) {
     measuring = true;
     for (int i = 0; i < options.frames; ++i) {
         const auto t = Clock::now();
+        frameStart = t;
         engine.Frame();
         store.ms.push_back(MsSince(t));
     }
@@ -351,6 +366,8 @@ int main(int argc, char** argv) {
     std::printf("store frame:       median %.2f ms, p99 %.2f ms (%zu customers, %d out in the store, %d moved "
                 "over 0.5 m while measured)\n",
                 store.Percentile(50), store.Percentile(99), customers.size(), customersOut, moved);
+    std::printf("store frame split: medians update %.2f, submit %.2f, swap %.2f, finish %.2f ms\n",
+                updateMs.Percentile(50), submitMs.Percentile(50), swapMs.Percentile(50), finishMs.Percentile(50));
     std::printf("render scale:      %.2f (%s)\n", renderScale,
                 options.renderScale > 0.0f ? "given" : "the default: chosen from the frame time");
     std::printf("store / clear-only: median %.1fx, p99 %.1fx; page faults %.1f a frame\n",

@@ -350,8 +350,11 @@ struct Renderer::Impl {
     }
 
     // Per-frame scene lists.
-    std::vector<WorldText*> worldTexts;
     std::vector<Canvas*> worldCanvases;
+    /// The enabled world texts in scene order, gathered again when one is enabled or disabled.
+    std::vector<WorldText*> worldTexts;
+    std::uint64_t worldTextsVersion = ~std::uint64_t{0};
+    const Engine* worldTextsEngine = nullptr;
 
     ~Impl() {
         if (!ready) return;
@@ -706,8 +709,16 @@ struct Renderer::Impl {
                 also.push_back(opaque[j].renderer);
             }
             DrawMesh(*opaque[i].renderer, std::nullopt, 0.0f, opaque[i].far, also);
+            // Hands what is queued to the rasteriser, so a software driver's threads shade the
+            // near (large) meshes while the rest are still being submitted.
+            if (++sinceFlush == kDrawsPerFlush) {
+                glFlush();
+                sinceFlush = 0;
+            }
         }
     }
+    static constexpr int kDrawsPerFlush = 24;
+    int sinceFlush = 0;
     std::unordered_map<const Mesh*, std::vector<std::size_t>> sameMesh;
     bool instancing = true;
 
@@ -1100,13 +1111,17 @@ struct Renderer::Impl {
     }
 
     void CollectSceneLists() {
-        worldTexts.clear();
+        if (WorldText::version() != worldTextsVersion || Engine::Current() != worldTextsEngine) {
+            worldTextsVersion = WorldText::version();
+            worldTextsEngine = Engine::Current();
+            worldTexts.clear();
+            if (worldTextsEngine)
+                worldTextsEngine->ForEachRoot([&](GameObject* root) {
+                    for (WorldText* t : root->GetComponentsInChildren<WorldText>())
+                        if (t->isActiveAndEnabled()) worldTexts.push_back(t);
+                });
+        }
         worldCanvases.clear();
-        if (Engine* engine = Engine::Current())
-            engine->ForEachRoot([&](GameObject* root) {
-                for (WorldText* t : root->GetComponentsInChildren<WorldText>())
-                    if (t->isActiveAndEnabled()) worldTexts.push_back(t);
-            });
         for (Canvas* canvas : Canvas::AllInDrawOrder())
             if (canvas->renderMode == Canvas::RenderMode::WorldSpace) worldCanvases.push_back(canvas);
     }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -20,6 +21,13 @@ public:
     float maxWidth = 0.0f; ///< world units; wraps beyond it when positive
     bool rightToLeft = false;
     FIELDS(text, color, fontSize, alignment, maxWidth, rightToLeft)
+
+    /// Goes up whenever a text is enabled or disabled, so a list kept in scene order (the
+    /// order overlapping texts blend in) is gathered again only then.
+    static std::uint64_t version();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
-// Instanced drawing against drawing every mesh alone, in a real GL context (CTest runs this
-// under Xvfb as render.instancing; without a display the tests skip).
+// Drawing in a real GL context (CTest runs this under Xvfb as render.instancing; without a
+// display the tests skip): instanced draws against every mesh drawn alone, and world texts
+// that come and go between frames.
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
@@ -10,6 +11,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderScale.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/ui/WorldText.hpp"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -118,6 +120,40 @@ TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     // Lit boxes, unlit boxes, the red one and the glass: four calls at most for the eight.
     EXPECT_LT(togetherCalls, aloneCalls);
     EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
+}
+
+class WorldTexts : public Instancing {
+protected:
+    int Covered(const std::vector<unsigned char>& pixels) {
+        int covered = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            covered += pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2];
+        return covered;
+    }
+};
+
+// The renderer keeps its list of texts between frames: a text shown, hidden, shown again or
+// destroyed after the first frame is drawn exactly while it is there.
+TEST_F(WorldTexts, AreDrawnWhileTheyAreThereAndNeverAfter) {
+    GameObject* eye = GameObject::Create("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->clearFlags = Camera::ClearFlags::SolidColor;
+    eye->transform()->SetPosition({0.0f, 0.0f, -2.0f});
+    eye->transform()->LookAt({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Covered(Draw(true)), 0);
+
+    GameObject* sign = GameObject::Create("Sign");
+    auto* text = sign->AddComponent<WorldText>();
+    text->text = "OPEN";
+    text->fontSize = 0.5f;
+    EXPECT_GT(Covered(Draw(true)), 50);
+    sign->SetActive(false);
+    EXPECT_EQ(Covered(Draw(true)), 0);
+    sign->SetActive(true);
+    EXPECT_GT(Covered(Draw(true)), 50);
+    Destroy(sign);
+    engine_->Frame();
+    EXPECT_EQ(Covered(Draw(true)), 0);
 }
 
 } // namespace
