@@ -72,11 +72,13 @@ CustomerTransforms* BuildLook(Transform* customer, int customerIndex, int lookIn
     const float legLength = 0.53f * height - 0.04f;
     const float armLength = 0.36f * height;
     const Vector3 pelvis(0.3f * build, 0.18f, 0.2f), torso(0.36f * build, 0.3f * height, 0.21f), hairSize(0.23f, 0.08f, 0.23f);
-    Part("Pelvis", hips, Mesh::RoundedBox(pelvis, 0.05f), trousers, {0.0f, 0.02f, 0.0f}, Mesh::RoundedBox(pelvis, 0.05f, 1));
-    Part("Torso", spine, Mesh::RoundedBox(torso, 0.06f), shirt, {0.0f, 0.15f * height, 0.0f},
+    // Rounded parts take two segments a rounded edge: even at the counter their corners are a
+    // few pixels across, and each segment more costs triangles for every customer in view.
+    Part("Pelvis", hips, Mesh::RoundedBox(pelvis, 0.05f, 2), trousers, {0.0f, 0.02f, 0.0f}, Mesh::RoundedBox(pelvis, 0.05f, 1));
+    Part("Torso", spine, Mesh::RoundedBox(torso, 0.06f, 2), shirt, {0.0f, 0.15f * height, 0.0f},
          Mesh::RoundedBox(torso, 0.06f, 1));
     Part("Face", head, Mesh::Sphere(0.11f, 16), skin, {0.0f, 0.1f, 0.0f}, Mesh::Sphere(0.11f, 8));
-    Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
+    Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f, 2), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
     Part("Nose", head, Mesh::Box({0.03f, 0.04f, 0.04f}), Tint(skin, -0.15f), {0.0f, 0.09f, 0.11f});
     for (Transform* arm : {leftArm, rightArm}) {
         Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 10), shirt, {0.0f, -armLength * 0.5f, 0.0f},
@@ -87,7 +89,7 @@ CustomerTransforms* BuildLook(Transform* customer, int customerIndex, int lookIn
         Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 10), trousers, {0.0f, -legLength * 0.5f, 0.0f},
              Mesh::Capsule(0.07f, legLength, 6));
         const Vector3 shoe(0.1f, 0.07f, 0.22f);
-        Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
+        Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f, 2), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
              Mesh::Box(shoe));
     }
 

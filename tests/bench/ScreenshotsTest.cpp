@@ -13,8 +13,9 @@ struct Shot {
     bench::ImageTolerance tolerance; ///< exact unless a change is meant to alter its pixels
 };
 
-// Distant products and customers are drawn with simpler meshes: their silhouettes move by a
-// pixel here and there (about 0.25 % of the picture in today's views), the rest stays exact.
+// Distant products and customers are drawn with simpler meshes, and customers' rounded parts
+// with fewer segments: their silhouettes move by a pixel here and there (about 0.25 % of the
+// picture in today's views), the rest stays exact.
 constexpr bench::ImageTolerance kFarMeshes{8, 0.005};
 
 const Shot kShots[] = {
