@@ -225,27 +225,27 @@ engine::Task Customer::Shop(ShelfParentHandler* unit, CheckoutHandler* counter) 
         engine::Log::Warning(name() + " has no stand point at its shelf unit; it takes its items where it stands.");
     } else {
         pos = parentHandler->point;
-        const Ref<ShelfParentHandler> unit(parentHandler);
+        const Ref<ShelfParentHandler> standUnit(parentHandler);
         // The player may move the unit meanwhile: follow its stand point to where it now stands.
         // The conditions are named locals of this frame, not temporaries of the co_await.
         engine::Vector3 target{0.0f};
-        const std::function<bool()> inHand = [unit] { return unit && IsHeld(unit->gameObject()); };
-        const std::function<bool()> walkEnds = [this, unit, &target, &inHand] {
-            return !unit || !pos || inHand() || HasArrived() || glm::distance(pos->position(), target) > MovedUnitMetres;
+        const std::function<bool()> inHand = [standUnit] { return standUnit && IsHeld(standUnit->gameObject()); };
+        const std::function<bool()> walkEnds = [this, standUnit, &target, &inHand] {
+            return !standUnit || !pos || inHand() || HasArrived() || glm::distance(pos->position(), target) > MovedUnitMetres;
         };
-        const std::function<bool()> setDown = [unit, &inHand] { return !unit || !inHand(); };
+        const std::function<bool()> setDown = [standUnit, &inHand] { return !standUnit || !inHand(); };
         for (;;) {
             target = pos ? pos->position() : transform()->position();
             WalkTo(target);
             co_await AsyncWaiter::WaitUntilAsync(walkEnds);
-            if (unit && inHand()) {
+            if (standUnit && inHand()) {
                 // In the player's hands it has no place yet: wait here until it is set down.
                 PlayState("Idle");
                 StopAgent();
                 co_await AsyncWaiter::WaitUntilAsync(setDown);
                 continue;
             }
-            if (!unit || !pos) {
+            if (!standUnit || !pos) {
                 engine::Log::Warning(name() + "'s shelf unit is gone; it gives back what it meant to take and leaves.");
                 GiveBackReservations();
                 if (auto* bag = BagOf(bagT)) bag->SetActive(false);

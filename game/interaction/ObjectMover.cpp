@@ -42,7 +42,6 @@ const engine::Color White{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float WalkwayMarginMetres = 0.45f;
 
 bool Shown(const engine::GameObject* object) { return object && object->activeInHierarchy(); }
-bool Shown(const engine::Button* button) { return button && button->gameObject()->activeInHierarchy(); }
 
 void SetShown(engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);

@@ -470,8 +470,9 @@ TEST_F(Mover, PutsObjectsBackWhereTheyWereSetDown) {
         EXPECT_EQ(p == Vector3(5.0f, 0.0f, 6.0f), c.moved) << c.what;
         EXPECT_EQ(log.ContainsFragment("saved", LogLevel::Error), c.error) << c.what;
         EXPECT_TRUE(unit->GetComponent<game::SaveLoadTransform>()->isPlaced) << c.what;
-        if (c.what == std::string("a saved place"))
+        if (c.what == std::string("a saved place")) {
             EXPECT_NEAR(unit->transform()->eulerAngles().y, 90.0f, 1e-3f);
+        }
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(StoreTutorial, TheBannerNeverCoversTheTutorialBoxNorAButton) {
     const auto overlap = [](const Rect& a, const Rect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     };
-    for (const auto size : {std::pair{1280, 720}, std::pair{800, 450}, std::pair{2340, 1080}, std::pair{1024, 768}}) {
+    for (const auto& size : {std::pair{1280, 720}, std::pair{800, 450}, std::pair{2340, 1080}, std::pair{1024, 768}}) {
         Screen::SetSize(size.first, size.second);
         engine.Frame();
         const Rect banner = Find("HUD/Instruction")->GetComponent<RectTransform>()->ScreenRect();
