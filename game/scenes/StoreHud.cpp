@@ -90,14 +90,18 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.joystick = stick->gameObject()->AddComponent<engine::Joystick>();
     hud.joystick->handle = knob->GetComponent<engine::RectTransform>();
     // The hints sit on a dark strip, so they read over a bright floor or wall.
-    auto hint = [&](const char* name, const RectSpec& rect, const char* text) {
+    // Each says what to do on a touch screen ("Text") and with keys and mouse ("Desktop Text");
+    // the desktop HUD shows the one for the device in use.
+    auto hint = [&](const char* name, const RectSpec& rect, const char* touchText, const char* desktopText) {
         engine::Image* back = Backdrop(name, controls, rect, {0.0f, 0.0f, 0.0f, 0.55f});
-        Label("Text", back->transform(), RectSpec::Stretch(4.0f), text, 30);
+        Label("Text", back->transform(), RectSpec::Stretch(4.0f), touchText, 30);
+        Label("Desktop Text", back->transform(), RectSpec::Stretch(4.0f), desktopText, 30)->gameObject()->SetActive(false);
         return back->gameObject();
     };
-    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {500.0f, 60.0f}), "Drag here to walk");
-    hud.turnHint =
-        hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {600.0f, 60.0f}), "Drag here to look around");
+    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {500.0f, 60.0f}), "Drag here to walk",
+                        "Walk with W A S D");
+    hud.turnHint = hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {600.0f, 60.0f}),
+                        "Drag here to look around", "Hold right-click to look around");
     // Both hints wait for the tutorial, which shows them one at a time.
     hud.moveHint->SetActive(false);
     hud.turnHint->SetActive(false);

@@ -69,8 +69,15 @@ void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player)
     keys->desktopOnly.emplace_back(KeyBadge(hud.hand, DesktopControls::UseKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.dropBox, DesktopControls::DropKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.disposeBox, DesktopControls::DisposeKey));
-    for (GameObject* touchOnly : {hud.joystick->gameObject(), hud.moveHint, hud.turnHint})
-        if (touchOnly) keys->touchOnly.emplace_back(Group(touchOnly));
+    keys->touchOnly.emplace_back(Group(hud.joystick->gameObject()));
+    // The walking and looking hints stay, in the words of the device in use.
+    for (GameObject* hint : {hud.moveHint, hud.turnHint}) {
+        if (!hint) continue;
+        if (engine::Transform* touchText = hint->transform()->Find("Text"))
+            keys->touchOnly.emplace_back(Group(touchText->gameObject()));
+        if (engine::Transform* desktopText = hint->transform()->Find("Desktop Text"))
+            keys->desktopOnly.emplace_back(desktopText->gameObject());
+    }
 }
 
 } // namespace game::scene

@@ -142,7 +142,8 @@ TEST_F(StoreHudTest, EachCounterHasItsIconOnItsLeft) {
 }
 
 TEST_F(StoreHudTest, LightTextsOnTheHudHaveADarkEdge) {
-    for (const char* path : {"HUD/Controls/Move Hint/Text", "HUD/Controls/Turn Hint/Text", "HUD/Top Bar/Level Text",
+    for (const char* path : {"HUD/Controls/Move Hint/Text", "HUD/Controls/Turn Hint/Text", "HUD/Controls/Move Hint/Desktop Text",
+                             "HUD/Controls/Turn Hint/Desktop Text", "HUD/Top Bar/Level Text",
                              "HUD/Top Bar/XP Text", "HUD/Top Bar/Cash"}) {
         GameObject* object = Find(path);
         ASSERT_NE(object, nullptr) << path;

@@ -89,11 +89,17 @@ protected:
 TEST_F(DesktopStore, TouchControlsWaitForATouchAndTheCrosshairGivesWayToThem) {
     GameObject* stick = Find("HUD/Controls/Joystick");
     GameObject* moveHint = Find("HUD/Controls/Move Hint");
+    GameObject* touchWords = Find("HUD/Controls/Move Hint/Text");
+    GameObject* keyWords = Find("HUD/Controls/Move Hint/Desktop Text");
     GameObject* crosshair = Find("HUD/Controls/Crosshair");
     GameObject* useKey = Find("HUD/Controls/Hand Button/Key");
-    ASSERT_TRUE(stick && moveHint && crosshair && useKey);
+    ASSERT_TRUE(stick && moveHint && touchWords && keyWords && crosshair && useKey);
     EXPECT_FLOAT_EQ(CanvasGroup::StateAt(stick).alpha, 0.0f);
-    EXPECT_FLOAT_EQ(CanvasGroup::StateAt(moveHint).alpha, 0.0f);
+    // A new desktop player is told how to walk too, in the words of keys.
+    EXPECT_FLOAT_EQ(CanvasGroup::StateAt(moveHint).alpha, 1.0f);
+    EXPECT_FLOAT_EQ(CanvasGroup::StateAt(touchWords).alpha, 0.0f);
+    EXPECT_TRUE(keyWords->activeSelf());
+    EXPECT_EQ(keyWords->GetComponent<engine::Text>()->text, "Walk with W A S D");
     EXPECT_TRUE(crosshair->activeSelf());
     EXPECT_TRUE(useKey->activeSelf());
 
@@ -104,6 +110,8 @@ TEST_F(DesktopStore, TouchControlsWaitForATouchAndTheCrosshairGivesWayToThem) {
     EXPECT_TRUE(CanvasGroup::StateAt(stick).TakesInput());
     EXPECT_FALSE(crosshair->activeSelf());
     EXPECT_FALSE(useKey->activeSelf());
+    EXPECT_FLOAT_EQ(CanvasGroup::StateAt(touchWords).alpha, 1.0f);
+    EXPECT_FALSE(keyWords->activeSelf());
 }
 
 TEST_F(DesktopStore, EscPausesAndResumesAndThePausedPlayerStaysStill) {
