@@ -709,9 +709,9 @@ struct Renderer::Impl {
                 also.push_back(opaque[j].renderer);
             }
             DrawMesh(*opaque[i].renderer, std::nullopt, 0.0f, opaque[i].far, also);
-            // Hands what is queued to the rasteriser, so a software driver's threads shade the
-            // near (large) meshes while the rest are still being submitted.
-            if (++sinceFlush == kDrawsPerFlush) {
+            // Hands what is queued to a software rasteriser, so its threads shade the near
+            // (large) meshes while the rest are still being submitted.
+            if (flushDuringOpaque && ++sinceFlush == kDrawsPerFlush) {
                 glFlush();
                 sinceFlush = 0;
             }
@@ -719,6 +719,7 @@ struct Renderer::Impl {
     }
     static constexpr int kDrawsPerFlush = 24;
     int sinceFlush = 0;
+    bool flushDuringOpaque = false;
     std::unordered_map<const Mesh*, std::vector<std::size_t>> sameMesh;
     bool instancing = true;
 
@@ -1135,10 +1136,18 @@ FontAtlas& Renderer::font() { return impl_->font; }
 
 void Renderer::SetInstancing(bool on) { impl_->instancing = on; }
 
+bool Renderer::RasterisesOnTheCpu(std::string_view glRenderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (glRenderer.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
 bool Renderer::Initialize(std::string& error) {
     Impl& r = *impl_;
     const std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
     r.glslHeader = header;
+    const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    r.flushDuringOpaque = glRenderer && RasterisesOnTheCpu(glRenderer);
     // One variant now, so a shader that cannot build at all fails here; the rest on first use.
     if (!r.MeshProgram(Impl::MeshProgramIndex(0, false, false), error)) return false;
     if (!Link(r.sky, header, kSkyVertex, kSkyFragment, error) || !Link(r.flat, header, kFlatVertex, kFlatFragment, error))

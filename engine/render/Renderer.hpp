@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -38,6 +39,12 @@ public:
     /// default); off draws each alone, the same picture in more calls.
     void SetInstancing(bool on);
     FontAtlas& font();
+
+    /// Whether a GL_RENDERER string names a driver that rasterises on the CPU. Such a driver
+    /// starts shading only when handed a batch, so the opaque pass hands it one every few
+    /// draws; a GPU works alongside on its own, and on a tiled mobile GPU a flush in the
+    /// middle of a frame would cost a store and reload of the whole picture.
+    static bool RasterisesOnTheCpu(std::string_view glRenderer);
 
 private:
     struct Impl;

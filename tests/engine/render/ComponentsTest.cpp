@@ -7,6 +7,7 @@
 #include "engine/render/Outline.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/Renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,18 @@ TEST_F(RenderComponents, SettingsBelongToTheRunningEngine) {
         Engine other;
         EXPECT_EQ(RenderSettings::Get().ambientLight, Color(0.45f, 0.45f, 0.5f, 1.0f));
     }
+}
+
+TEST(Renderer, FlushesMidFrameOnlyForARasteriserOnTheCpu) {
+    struct Case {
+        const char* glRenderer;
+        bool cpu;
+    };
+    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                          Case{"SwiftShader Device (Subzero)", true}, Case{"Mali-G78", false},
+                          Case{"Adreno (TM) 640", false}, Case{"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+                          Case{"", false}})
+        EXPECT_EQ(Renderer::RasterisesOnTheCpu(c.glRenderer), c.cpu) << c.glRenderer;
 }
 
 } // namespace
