@@ -59,6 +59,13 @@ protected:
         // leak checker could then no longer tell from ours.
     }
 
+    static void CameraLookingAtTheOrigin(Vector3 from) {
+        GameObject* eye = GameObject::Create("Eye");
+        eye->AddComponent<Camera>()->clearFlags = Camera::ClearFlags::SolidColor;
+        eye->transform()->SetPosition(from);
+        eye->transform()->LookAt({0.0f, 0.0f, 0.0f});
+    }
+
     std::vector<unsigned char> Draw(bool instancing) {
         renderer_->SetInstancing(instancing);
         renderer_->Render(kWidth, kHeight);
@@ -80,11 +87,7 @@ protected:
 // only the left ones, one box of another colour among them and a see-through box of the same
 // mesh drawn after them: instanced, they must look exactly as drawn one by one, in fewer calls.
 TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
-    GameObject* eye = GameObject::Create("Eye");
-    auto* camera = eye->AddComponent<Camera>();
-    camera->clearFlags = Camera::ClearFlags::SolidColor;
-    eye->transform()->SetPosition({0.0f, 1.0f, -4.5f});
-    eye->transform()->LookAt({0.0f, 0.0f, 0.0f});
+    CameraLookingAtTheOrigin({0.0f, 1.0f, -4.5f});
 
     const auto box = Mesh::Box();
     const Material grey = Material::Colored(Color(0.6f, 0.6f, 0.6f, 1.0f));
@@ -135,11 +138,7 @@ protected:
 // The renderer keeps its list of texts between frames: a text shown, hidden, shown again or
 // destroyed after the first frame is drawn exactly while it is there.
 TEST_F(WorldTexts, AreDrawnWhileTheyAreThereAndNeverAfter) {
-    GameObject* eye = GameObject::Create("Eye");
-    auto* camera = eye->AddComponent<Camera>();
-    camera->clearFlags = Camera::ClearFlags::SolidColor;
-    eye->transform()->SetPosition({0.0f, 0.0f, -2.0f});
-    eye->transform()->LookAt({0.0f, 0.0f, 0.0f});
+    CameraLookingAtTheOrigin({0.0f, 0.0f, -2.0f});
     EXPECT_EQ(Covered(Draw(true)), 0);
 
     GameObject* sign = GameObject::Create("Sign");
