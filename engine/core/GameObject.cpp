@@ -129,6 +129,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
         Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                         glm::scale(Matrix4(1.0f), localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        worldStamp_ = parent_ ? std::max(stamp_, parent_->worldStamp_) : stamp_;
         dirty_ = false;
     }
     return world_;
@@ -281,9 +282,9 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 std::uint64_t Transform::WorldStamp() const {
-    std::uint64_t stamp = 0;
-    for (const Transform* t = this; t; t = t->parent_) stamp = std::max(stamp, t->stamp_);
-    return stamp;
+    // Kept with the world matrix: a clean transform's chain has not moved since it was computed.
+    localToWorldMatrix();
+    return worldStamp_;
 }
 
 std::uint64_t Transform::LatestStamp() { return g_transformStamp; }

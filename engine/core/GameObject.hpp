@@ -240,6 +240,7 @@ private:
     mutable Matrix4 world_{1.0f};
     mutable bool dirty_ = true;
     std::uint64_t stamp_ = 0;
+    mutable std::uint64_t worldStamp_ = 0; ///< the latest stamp_ up the chain, valid while clean
 };
 
 /// A named thing in a scene: transform, tag, layer, active flag and components.

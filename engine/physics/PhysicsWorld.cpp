@@ -154,7 +154,9 @@ void PhysicsWorld::Add(Collider* collider) {
     proxy->collider = collider;
     proxy->id = impl_->nextId++;
     proxy->kind = KindOf(collider);
+    proxy->transform = collider->transform();
     impl_->colliderOf[collider] = proxy.get();
+    impl_->colliderList.push_back(proxy.get()); // ids only grow: the list stays in id order
     impl_->colliders.emplace(proxy->id, std::move(proxy));
     collider->world_ = this;
     impl_->structureDirty = true;
@@ -182,6 +184,8 @@ void PhysicsWorld::Remove(Collider* collider) {
     impl_->Unplace(*c);
     if (body) impl_->Rebuild(*body);
     impl_->colliderOf.erase(it);
+    auto& list = impl_->colliderList;
+    list.erase(std::lower_bound(list.begin(), list.end(), id, [](const ColliderProxy* p, std::uint64_t v) { return p->id < v; }));
     impl_->colliders.erase(id);
     impl_->retired.clear();
 
@@ -267,7 +271,7 @@ void PhysicsWorld::Impl::Sync(bool force) {
     structureDirty = false;
 
     for (auto& [id, b] : bodies) SyncBodySettings(*b);
-    for (auto& [id, c] : colliders) SyncCollider(*c, structure, fieldsCheck);
+    for (ColliderProxy* c : colliderList) SyncCollider(*c, structure, fieldsCheck);
     for (auto& [id, b] : bodies) {
         if (b->dirty) Rebuild(*b);
         SyncBodyPose(*b);
@@ -278,7 +282,7 @@ void PhysicsWorld::Impl::Sync(bool force) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderProxy& c, bool structure, bool fieldsCheck) {
-    Transform* t = c.collider->transform();
+    Transform* t = c.transform;
     const std::uint64_t stamp = t->WorldStamp();
     const bool moved = c.fresh || stamp != c.stamp;
     if (!moved && !structure && !c.needsPlace) {

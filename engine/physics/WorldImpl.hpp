@@ -28,6 +28,7 @@ enum class ColliderKind { Static, Trigger, Controller };
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Transform* transform = nullptr; ///< the collider's, read on every sync
     std::uint64_t id = 0;         ///< registration order; keeps everything deterministic
     ColliderKind kind = ColliderKind::Static;
     WorldShape shape;             ///< as last built
@@ -99,6 +100,7 @@ struct PhysicsWorld::Impl {
 
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::unique_ptr<detail::ColliderProxy>> colliders; ///< by id
+    std::vector<detail::ColliderProxy*> colliderList; ///< the same in id order, for the walk of every step
     std::map<std::uint64_t, std::unique_ptr<detail::BodyProxy>> bodies;       ///< by id
     std::unordered_map<const Collider*, detail::ColliderProxy*> colliderOf;
     std::unordered_map<const Rigidbody*, detail::BodyProxy*> bodyOf;

@@ -269,7 +269,9 @@ TEST_F(Playtest, AtComparesWhereAnObjectStandsWithStoredFloats) {
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.script);
         EXPECT_EQ(outcome.code, c.holds ? 0 : 1) << c.script << outcome.output;
-        if (!c.holds) EXPECT_NE(outcome.output.find(c.why), std::string::npos) << outcome.output;
+        if (!c.holds) {
+            EXPECT_NE(outcome.output.find(c.why), std::string::npos) << outcome.output;
+        }
     }
 }
 

@@ -53,6 +53,25 @@ TEST_F(TransformFixture, WorldValuesFollowTheParentAndRoundTrip) {
     EXPECT_GT(child->WorldStamp(), stamp);
 }
 
+// The stamp is kept with the world matrix; a move above must still reach a grandchild whose
+// parent was read (and made clean) in between, and nothing else may change it.
+TEST_F(TransformFixture, AWorldStampGrowsOnlyWithAMoveOnItsOwnChain) {
+    child->SetParent(parent, false);
+    Transform* leaf = GameObject::Create("Leaf", child)->transform();
+    Transform* sibling = GameObject::Create("Sibling", parent)->transform();
+    const auto first = leaf->WorldStamp();
+    EXPECT_EQ(leaf->WorldStamp(), first);
+    sibling->SetLocalPosition({4, 0, 0});
+    EXPECT_EQ(leaf->WorldStamp(), first) << "a sibling's move is not on the chain";
+    parent->SetLocalPosition({0, 1, 0});
+    (void)child->WorldStamp();
+    parent->SetLocalPosition({0, 2, 0});
+    const auto second = leaf->WorldStamp();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(second, parent->WorldStamp());
+    ExpectNear(leaf->position(), child->position());
+}
+
 TEST_F(TransformFixture, CyclesAreRefusedAndSiblingOrderIsKept) {
     child->SetParent(parent);
     parent->SetParent(child);

@@ -342,7 +342,9 @@ TEST_F(Deliveries, UsingEveryBoxOfALineForgetsItAndRenumbersTheBoxesOfLaterLines
     ASSERT_EQ(d->productAmounts.size(), 1u);
     EXPECT_EQ(d->productAmounts[0].myProductType, ProductType::Eggs);
     for (auto* box : LyingBoxes())
-        if (box->productAmount.myProductType == ProductType::Eggs) EXPECT_EQ(box->productAmount.deliveryNum, 0);
+        if (box->productAmount.myProductType == ProductType::Eggs) {
+            EXPECT_EQ(box->productAmount.deliveryNum, 0);
+        }
     EXPECT_EQ(Stored().list.size(), 1u) << "saved at once: no countdown runs";
 
     EXPECT_FALSE(d->MarkBoxUsed(3));
@@ -363,7 +365,9 @@ TEST_F(Deliveries, ALineUsedUpWhileBoxesDropIsForgottenOnceTheyHaveLanded) {
     EXPECT_EQ(Stored().list.size(), 1u) << "and saved so";
     EXPECT_EQ(Boxes(ProductType::Eggs), 3);
     for (auto* box : LyingBoxes())
-        if (box->productAmount.myProductType == ProductType::Eggs) EXPECT_EQ(box->productAmount.deliveryNum, 0);
+        if (box->productAmount.myProductType == ProductType::Eggs) {
+            EXPECT_EQ(box->productAmount.deliveryNum, 0);
+        }
 }
 
 TEST_F(Deliveries, TheSavedListStaysSmallAsPlayGoesOn) {
