@@ -13,7 +13,7 @@ using engine::TouchPhase;
 
 constexpr const char* PhaseNames[] = {"began", "moved", "stationary", "ended", "canceled"};
 
-std::string Pixels(float value) {
+std::string Number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value)); // enough digits to read back the same float
     return text;
@@ -53,12 +53,14 @@ std::string FormatInput(const InputEvent& event) {
         return "key " + std::string(engine::KeyName(k->key)) + (k->down ? " down" : " up");
     if (const auto* b = std::get_if<InputSystem::ButtonEvent>(&event))
         return "button " + std::to_string(b->button) + (b->down ? " down" : " up");
-    if (const auto* m = std::get_if<InputSystem::MoveEvent>(&event)) return "move " + Pixels(m->pixel.x) + " " + Pixels(m->pixel.y);
+    if (const auto* m = std::get_if<InputSystem::MoveEvent>(&event)) return "move " + Number(m->pixel.x) + " " + Number(m->pixel.y);
     if (const auto* r = std::get_if<InputSystem::MotionEvent>(&event))
-        return "motion " + Pixels(r->delta.x) + " " + Pixels(r->delta.y);
+        return "motion " + Number(r->delta.x) + " " + Number(r->delta.y);
+    if (const auto* w = std::get_if<InputSystem::WheelEvent>(&event))
+        return "wheel " + Number(w->notches.x) + " " + Number(w->notches.y);
     if (const auto* t = std::get_if<InputSystem::TouchEvent>(&event))
         return "touch " + std::to_string(t->fingerId) + " " + PhaseNames[static_cast<int>(t->phase)] + " " +
-               Pixels(t->pixel.x) + " " + Pixels(t->pixel.y);
+               Number(t->pixel.x) + " " + Number(t->pixel.y);
     if (const auto* x = std::get_if<InputSystem::TextEvent>(&event)) return "text " + Quoted(x->utf8);
     return "release";
 }
@@ -70,7 +72,7 @@ bool ParseInput(const std::vector<std::string>& words, InputEvent& event, std::s
         return false;
     };
     if (words.empty()) {
-        error = "input needs an event (key, button, move, motion, touch, text or release)";
+        error = "input needs an event (key, button, move, motion, wheel, touch, text or release)";
         return false;
     }
     const std::string& kind = words[0];
@@ -98,6 +100,12 @@ bool ParseInput(const std::vector<std::string>& words, InputEvent& event, std::s
             event = InputSystem::MoveEvent{v};
         else
             event = InputSystem::MotionEvent{v};
+    } else if (kind == "wheel") {
+        if (!need(3, "wheel DX DY")) return false;
+        engine::Vector2 v{0.0f};
+        if (!ParseFloat(words[1], v.x) || !ParseFloat(words[2], v.y))
+            return error = "'" + words[1] + " " + words[2] + "' are not two numbers of wheel notches", false;
+        event = InputSystem::WheelEvent{v};
     } else if (kind == "touch") {
         if (!need(5, "touch FINGER PHASE X Y")) return false;
         int finger = 0;
@@ -117,7 +125,7 @@ bool ParseInput(const std::vector<std::string>& words, InputEvent& event, std::s
         if (!need(1, "release")) return false;
         event = InputSystem::ReleaseAllEvent{};
     } else {
-        error = "unknown input event '" + kind + "' (key, button, move, motion, touch, text or release)";
+        error = "unknown input event '" + kind + "' (key, button, move, motion, wheel, touch, text or release)";
         return false;
     }
     return true;
@@ -132,6 +140,8 @@ void QueueInput(engine::InputSystem& input, const InputEvent& event) {
         input.QueueMouseMove(m->pixel);
     } else if (const auto* r = std::get_if<InputSystem::MotionEvent>(&event)) {
         input.QueueMouseMotion(r->delta);
+    } else if (const auto* w = std::get_if<InputSystem::WheelEvent>(&event)) {
+        input.QueueMouseWheel(w->notches);
     } else if (const auto* t = std::get_if<InputSystem::TouchEvent>(&event)) {
         input.QueueTouch(t->fingerId, t->phase, t->pixel);
     } else if (const auto* x = std::get_if<InputSystem::TextEvent>(&event)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 namespace engine {
 
@@ -83,6 +84,10 @@ Vector2 Input::mouseDragDelta(int button) {
     const InputSystem* s = Current();
     return s ? s->mouseDragDelta(button) : Vector2{0.0f};
 }
+Vector2 Input::mouseScrollDelta() {
+    const InputSystem* s = Current();
+    return s ? s->mouseScrollDelta() : Vector2{0.0f};
+}
 bool Input::GetMouseButton(int button) {
     const InputSystem* s = Current();
     return s && s->mouseButton(button);
@@ -137,6 +142,10 @@ void InputSystem::QueueMouseButton(int button, bool down) {
 }
 void InputSystem::QueueMouseMove(Vector2 pixel) { queue_.emplace_back(MoveEvent{pixel}); }
 void InputSystem::QueueMouseMotion(Vector2 deltaPixels) { queue_.emplace_back(MotionEvent{deltaPixels}); }
+void InputSystem::QueueMouseWheel(Vector2 notches) {
+    if (std::isfinite(notches.x) && std::isfinite(notches.y) && notches != Vector2{0.0f})
+        queue_.emplace_back(WheelEvent{notches});
+}
 void InputSystem::QueueTouch(int fingerId, TouchPhase phase, Vector2 pixel) {
     queue_.emplace_back(TouchEvent{fingerId, phase, pixel});
 }
@@ -161,6 +170,7 @@ void InputSystem::BeginFrame() {
     std::fill(std::begin(mouseUp_), std::end(mouseUp_), false);
     mouseDelta_ = Vector2{0.0f};
     for (Vector2& d : dragDelta_) d = Vector2{0.0f};
+    scrollDelta_ = Vector2{0.0f};
     inputString_.clear();
     // A field that took the focus takes the keyboard: keys held for walking let go.
     if (engine_.GetService<EventSystem>().focusedInputField()) ReleaseKeys();
@@ -205,6 +215,9 @@ bool InputSystem::Apply(QueuedEvent& event) {
         engine_.GetService<EventSystem>().PointerMove(MousePointerId, mousePosition_);
     } else if (auto* r = std::get_if<MotionEvent>(&event)) {
         ApplyMotion(r->delta);
+    } else if (auto* w = std::get_if<WheelEvent>(&event)) {
+        scrollDelta_ += w->notches;
+        engine_.GetService<EventSystem>().Scroll(mousePosition_, w->notches);
     } else if (auto* t = std::get_if<TouchEvent>(&event)) {
         return ApplyTouch(*t);
     } else if (auto* x = std::get_if<TextEvent>(&event)) {

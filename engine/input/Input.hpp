@@ -70,6 +70,8 @@ struct Input {
     /// The part of this frame's mouse movement made while `button` was held: a move queued
     /// before the button went down is not a drag.
     static Vector2 mouseDragDelta(int button);
+    /// Mouse wheel turned this frame, in notches (y > 0 away from the player, x > 0 right).
+    static Vector2 mouseScrollDelta();
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
@@ -114,6 +116,8 @@ public:
     void QueueMouseMove(Vector2 pixel);
     /// Relative mouse motion without a position (a locked cursor).
     void QueueMouseMotion(Vector2 deltaPixels);
+    /// The mouse wheel turned by `notches` at the current mouse position.
+    void QueueMouseWheel(Vector2 notches);
     /// A finger event; Began starts a touch, Moved moves it, Ended and Canceled end it.
     void QueueTouch(int fingerId, TouchPhase phase, Vector2 pixel);
     /// Text typed (UTF-8); it goes to the focused input field too.
@@ -133,6 +137,7 @@ public:
     Vector2 mousePosition() const { return mousePosition_; }
     Vector2 mouseDelta() const { return mouseDelta_; }
     Vector2 mouseDragDelta(int b) const { return ValidButton(b) ? dragDelta_[b] : Vector2{0.0f}; }
+    Vector2 mouseScrollDelta() const { return scrollDelta_; }
     bool mouseButton(int b) const { return ValidButton(b) && mouseHeld_[b]; }
     bool mouseButtonDown(int b) const { return ValidButton(b) && mouseDown_[b]; }
     bool mouseButtonUp(int b) const { return ValidButton(b) && mouseUp_[b]; }
@@ -151,10 +156,12 @@ public:
     struct ButtonEvent { int button; bool down; };
     struct MoveEvent { Vector2 pixel; };
     struct MotionEvent { Vector2 delta; };
+    struct WheelEvent { Vector2 notches; };
     struct TouchEvent { int fingerId; TouchPhase phase; Vector2 pixel; };
     struct TextEvent { std::string utf8; };
     struct ReleaseAllEvent {};
-    using QueuedEvent = std::variant<KeyEvent, ButtonEvent, MoveEvent, MotionEvent, TouchEvent, TextEvent, ReleaseAllEvent>;
+    using QueuedEvent =
+        std::variant<KeyEvent, ButtonEvent, MoveEvent, MotionEvent, WheelEvent, TouchEvent, TextEvent, ReleaseAllEvent>;
 
     /// Told of each event as it is applied, in order, during the frame it counts in (a recorder
     /// writes them down); unset by default.
@@ -193,6 +200,7 @@ private:
     Vector2 mousePosition_{0.0f};
     Vector2 mouseDelta_{0.0f};
     Vector2 dragDelta_[MouseButtonCount] = {Vector2{0.0f}, Vector2{0.0f}, Vector2{0.0f}};
+    Vector2 scrollDelta_{0.0f};
     bool touchSeen_ = false;
     std::vector<Touch> touches_;
     std::vector<Vector2> touchFramePositions_; ///< each touch's position at the start of the frame

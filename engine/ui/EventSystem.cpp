@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.hpp"
 
+#include "engine/input/Input.hpp"
+
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -159,6 +161,19 @@ void EventSystem::PointerCancel(int pointerId) {
     if (PointerHandler* h = AsHandler(p.press.get())) h->OnPointerUp(data);
     if (p.dragging)
         if (PointerHandler* h = AsHandler(p.drag.get())) h->OnEndDrag(data);
+}
+
+void EventSystem::Scroll(Vector2 screenPixel, Vector2 notches) {
+    Component* hit = RaycastTop(screenPixel);
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+        for (const auto& component : t->gameObject()->components()) {
+            if (component->IsDestroyed() || !component->isActiveAndEnabled()) continue;
+            auto* handler = dynamic_cast<PointerHandler*>(component.get());
+            if (!handler || !handler->ReceivesScroll()) continue;
+            PointerEventData data{MousePointerId, screenPixel, screenPixel, Vector2{0.0f}, notches};
+            handler->OnScroll(data);
+            return;
+        }
 }
 
 bool EventSystem::IsPointerOverUI(int pointerId) {

@@ -34,6 +34,9 @@ public:
     void PointerUp(int pointerId, Vector2 screenPixel);
     /// A pointer was lost (app paused, touch cancelled): OnPointerUp and OnEndDrag, no click.
     void PointerCancel(int pointerId);
+    /// The mouse wheel turned by `notches` with the mouse at `screenPixel`: OnScroll on the
+    /// nearest handler that takes scrolling, from the top-most graphic there upwards.
+    void Scroll(Vector2 screenPixel, Vector2 notches);
 
     /// The top-most graphic that accepts input at this pixel: raycast target, active, inside
     /// its rect and any clipping mask, under no group that blocks input off or hides it

@@ -11,6 +11,7 @@ struct PointerEventData {
     Vector2 position{0.0f};      ///< where the pointer is now
     Vector2 pressPosition{0.0f}; ///< where it went down
     Vector2 delta{0.0f};         ///< movement since the previous event of this pointer
+    Vector2 scrollDelta{0.0f};   ///< mouse wheel notches (OnScroll only): y > 0 away from the player
 };
 
 /// Pointer callbacks of a widget or control. A Component derives from this too; the event
@@ -27,6 +28,9 @@ public:
     virtual void OnBeginDrag(PointerEventData& /*eventData*/) {}
     virtual void OnDrag(PointerEventData& /*eventData*/) {}
     virtual void OnEndDrag(PointerEventData& /*eventData*/) {}
+    /// The mouse wheel turned over it; only handlers that say they take it get it.
+    virtual void OnScroll(PointerEventData& /*eventData*/) {}
+    virtual bool ReceivesScroll() const { return false; }
 
     /// False for handlers that only take presses (buttons): a drag that starts on them goes to
     /// the nearest handler above that takes drags (a scroll view), and cancels the click.

@@ -66,4 +66,14 @@ void ScrollView::OnDrag(PointerEventData& eventData) {
     if (isActiveAndEnabled()) ScrollBy(eventData.delta);
 }
 
+void ScrollView::OnScroll(PointerEventData& eventData) {
+    const RectTransform* inner = content.get();
+    if (!isActiveAndEnabled() || !inner) return;
+    Vector2 notches = eventData.scrollDelta;
+    if (horizontal && !vertical && notches.x == 0.0f) notches.x = -notches.y;
+    // Turning the wheel away shows what is above or to the left: the content moves down or right.
+    const Vector2 units = Vector2(-notches.x, -notches.y) * wheelStep;
+    ScrollBy(units * inner->UnitsToPixels());
+}
+
 } // namespace engine

@@ -16,8 +16,9 @@ public:
     Ref<RectTransform> viewport; ///< null: this object's own rectangle
     bool horizontal = false;
     bool vertical = true;
+    float wheelStep = 120.0f; ///< canvas units one notch of the mouse wheel scrolls
     Event<Vector2> onValueChanged;
-    FIELDS(content, viewport, horizontal, vertical, onValueChanged)
+    FIELDS(content, viewport, horizontal, vertical, wheelStep, onValueChanged)
 
     Vector2 normalizedPosition() const;
     void SetNormalizedPosition(Vector2 position);
@@ -30,6 +31,10 @@ public:
     void ScrollBy(Vector2 pixels);
 
     void OnDrag(PointerEventData& eventData) override;
+    /// The wheel scrolls along the enabled axes; a view that scrolls only sideways takes the
+    /// usual up-and-down wheel sideways.
+    void OnScroll(PointerEventData& eventData) override;
+    bool ReceivesScroll() const override { return true; }
 
 private:
     const RectTransform* View() const;

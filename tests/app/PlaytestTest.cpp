@@ -285,6 +285,7 @@ type HUD/Name corner "shop" \ back
 hold HUD/Hold 0.5
 tap Box
 wait 0.25
+input wheel 0 -1.5
 walk Box
 aim Box
 )";
@@ -322,7 +323,8 @@ aim Box
     std::stringstream recording;
     recording << in.rdbuf();
     for (const char* expected : {"seed 9\n", "set Cash float 4.5\n", R"(input text "corner \"shop\" \\ back")" "\n",
-                                 "input key Return down\n", "input touch 0 began ", "input touch 0 ended "})
+                                 "input key Return down\n", "input touch 0 began ", "input touch 0 ended ",
+                                 "input wheel 0 -1.5\n"})
         EXPECT_NE(recording.str().find(expected), std::string::npos) << expected << " in\n" << recording.str();
 
     // Back to the start, then the recording alone.
@@ -444,13 +446,14 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"frames 99999999999", "line 1: '99999999999' is not a number of frames (0 to a day's worth)\n"},
         {"screen 0 720", "line 1: '0 720' is not a screen size (1 to 16384 pixels a side)\n"},
         {"screen 1280", "line 1: missing height\n"},
-        {"input", "line 1: input needs an event (key, button, move, motion, touch, text or release)\n"},
-        {"input wiggle", "line 1: unknown input event 'wiggle' (key, button, move, motion, touch, text or release)\n"},
+        {"input", "line 1: input needs an event (key, button, move, motion, wheel, touch, text or release)\n"},
+        {"input wiggle", "line 1: unknown input event 'wiggle' (key, button, move, motion, wheel, touch, text or release)\n"},
         {"input key Jump down", "line 1: unknown key 'Jump'\n"},
         {"input key W sideways", "line 1: a key goes down or up, not 'sideways'\n"},
         {"input key W", "line 1: input key NAME down|up takes 2 values\n"},
         {"input button 3 down", "line 1: '3' is not a mouse button (0, 1 or 2)\n"},
         {"input move 10 nan", "line 1: '10 nan' are not two numbers of pixels\n"},
+        {"input wheel 0 down", "line 1: '0 down' are not two numbers of wheel notches\n"},
         {"input touch 0 hovered 1 2", "line 1: 'hovered' is no touch phase (began, moved, stationary, ended, canceled)\n"},
         {"input text", "line 1: input text \"TEXT\" takes 1 values\n"},
         {"input release now", "line 1: input release takes 0 values\n"},

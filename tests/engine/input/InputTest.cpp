@@ -1,4 +1,5 @@
 #include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiBuilder.hpp"
@@ -282,6 +283,29 @@ TEST(Input, KeyNamesRoundTripAndAcceptTheUsualSpellings) {
     } cases[] = {{"w", Key::W}, {"7", Key::Alpha7}, {"enter", Key::Return}, {"Esc", Key::Escape},
                  {"uparrow", Key::UpArrow}, {"f12", Key::F12}, {"Jump", Key::None}, {"", Key::None}};
     for (const auto& c : cases) EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;
+}
+
+// The mouse wheel scrolls the view under the mouse, over its items too, a step a notch, never
+// past its ends, in canvas units (the same rows a notch on a smaller screen); elsewhere nothing.
+TEST_F(InputFrames, MouseWheelScrollsTheViewUnderTheMouse) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Menu");
+    ScrollView* scroll = UiBuilder::MakeScrollView("Rows", canvas->transform(), RectSpec::Centered({400, 300}), 900);
+    UiBuilder::MakeButton("First", scroll->content->transform(), RectSpec::At({0.5f, 1}, {0, -50}, {400, 100}), "");
+    scroll->wheelStep = 150.0f;
+    auto wheel = [&](Vector2 at, float notches) {
+        input.QueueMouseMove(at);
+        input.QueueMouseWheel({0.0f, notches});
+        engine.Frame();
+        return scroll->verticalNormalizedPosition();
+    };
+    EXPECT_NEAR(wheel({960, 640}, -1.0f), 0.75f, 1e-4f) << "towards the player: further down, over a button";
+    EXPECT_FLOAT_EQ(Input::mouseScrollDelta().y, -1.0f);
+    EXPECT_NEAR(wheel({200, 640}, -1.0f), 0.75f, 1e-4f) << "outside the view";
+    EXPECT_NEAR(wheel({960, 500}, -10.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(wheel({960, 500}, 2.0f), 0.5f, 1e-4f) << "away from the player: back up";
+    Screen::SetSize(960, 540);
+    EXPECT_NEAR(wheel({480, 270}, 1.0f), 0.75f, 1e-4f) << "half the pixels on half the screen";
+    Screen::SetSize(1920, 1080);
 }
 
 } // namespace
