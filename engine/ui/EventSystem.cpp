@@ -48,12 +48,13 @@ Graphic* RaycastTree(GameObject* object, GroupState inherited, std::optional<Rec
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 EventSystem::~EventSystem() = default;
 
-Component* EventSystem::FindHandler(GameObject* object, bool needsDrag) {
+Component* EventSystem::FindHandler(GameObject* object, bool needsDrag, bool needsScroll) {
     for (Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
         for (const auto& component : t->gameObject()->components()) {
             if (component->IsDestroyed() || !component->isActiveAndEnabled()) continue;
             auto* handler = dynamic_cast<PointerHandler*>(component.get());
-            if (handler && (!needsDrag || handler->ReceivesDrag())) return component.get();
+            if (handler && (!needsDrag || handler->ReceivesDrag()) && (!needsScroll || handler->ReceivesScroll()))
+                return component.get();
         }
     return nullptr;
 }
@@ -165,15 +166,10 @@ void EventSystem::PointerCancel(int pointerId) {
 
 void EventSystem::Scroll(Vector2 screenPixel, Vector2 notches) {
     Component* hit = RaycastTop(screenPixel);
-    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
-        for (const auto& component : t->gameObject()->components()) {
-            if (component->IsDestroyed() || !component->isActiveAndEnabled()) continue;
-            auto* handler = dynamic_cast<PointerHandler*>(component.get());
-            if (!handler || !handler->ReceivesScroll()) continue;
-            PointerEventData data{MousePointerId, screenPixel, screenPixel, Vector2{0.0f}, notches};
-            handler->OnScroll(data);
-            return;
-        }
+    if (PointerHandler* h = AsHandler(hit ? FindHandler(hit->gameObject(), false, true) : nullptr)) {
+        PointerEventData data{MousePointerId, screenPixel, screenPixel, Vector2{0.0f}, notches};
+        h->OnScroll(data);
+    }
 }
 
 bool EventSystem::IsPointerOverUI(int pointerId) {

@@ -49,8 +49,9 @@ public:
     /// The handler the pointer was pressed on (null when up or destroyed).
     Component* PressedHandler(int pointerId) const;
 
-    /// The nearest active, enabled pointer handler on `object` or its ancestors.
-    static Component* FindHandler(GameObject* object, bool needsDrag = false);
+    /// The nearest active, enabled pointer handler on `object` or its ancestors (that takes
+    /// drags, or the mouse wheel, when asked).
+    static Component* FindHandler(GameObject* object, bool needsDrag = false, bool needsScroll = false);
 
     // --- Text entry for the focused input field -------------------------------------------
     /// Replaces the focused field's text (an on-screen keyboard's composed text).
