@@ -699,6 +699,7 @@ struct Renderer::Impl {
         }
         std::vector<char> done(opaque.size(), 0);
         std::vector<MeshRenderer*> also;
+        int sinceFlush = 0;
         for (std::size_t i = 0; i < opaque.size(); ++i) {
             if (done[i]) continue;
             also.clear();
@@ -718,7 +719,6 @@ struct Renderer::Impl {
         }
     }
     static constexpr int kDrawsPerFlush = 24;
-    int sinceFlush = 0;
     bool flushDuringOpaque = false;
     std::unordered_map<const Mesh*, std::vector<std::size_t>> sameMesh;
     bool instancing = true;
