@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/scenes/JsonFields.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@ namespace game {
 namespace {
 
 using nlohmann::json;
+using namespace json_fields;
 
 std::optional<json> ReadJson(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,46 +31,6 @@ std::optional<json> ReadJson(const std::string& path) {
         return std::nullopt;
     }
     return doc;
-}
-
-// Each reader leaves `out` as it is when the member is absent or of another type.
-void Read(const json& object, const char* key, float& out) {
-    if (auto it = object.find(key); it != object.end() && it->is_number()) out = it->get<float>();
-}
-void Read(const json& object, const char* key, int& out) {
-    if (auto it = object.find(key); it != object.end() && it->is_number_integer()) out = it->get<int>();
-}
-void Read(const json& object, const char* key, bool& out) {
-    if (auto it = object.find(key); it != object.end() && it->is_boolean()) out = it->get<bool>();
-}
-void Read(const json& object, const char* key, std::string& out) {
-    if (auto it = object.find(key); it != object.end() && it->is_string()) out = it->get<std::string>();
-}
-bool ToVector(const json& value, engine::Vector3& out) {
-    if (!value.is_array() || value.size() != 3) return false;
-    for (const json& n : value)
-        if (!n.is_number()) return false;
-    out = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
-    return true;
-}
-void Read(const json& object, const char* key, engine::Vector3& out) {
-    if (auto it = object.find(key); it != object.end()) ToVector(*it, out);
-}
-template <class T>
-void ReadList(const json& object, const char* key, std::vector<T>& out) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_array()) return;
-    std::vector<T> values;
-    for (const json& n : *it) {
-        if (!n.is_number()) return;
-        values.push_back(n.get<T>());
-    }
-    out = std::move(values);
-}
-const json& Section(const json& doc, const char* key) {
-    static const json empty = json::object();
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_object() ? *it : empty;
 }
 
 std::optional<ItemShape> ShapeNamed(const std::string& name) {

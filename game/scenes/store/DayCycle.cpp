@@ -10,6 +10,7 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/WordByWordText.hpp"
 #include "game/progression/LightingManager.hpp"
+#include "game/scenes/JsonFields.hpp"
 #include "game/scenes/Primitives.hpp"
 
 #include <nlohmann/json.hpp>
@@ -30,10 +31,7 @@ namespace ui = engine::UiBuilder;
 namespace {
 
 using nlohmann::json;
-
-void Read(const json& doc, const char* key, float& out) {
-    if (auto it = doc.find(key); it != doc.end() && it->is_number()) out = it->get<float>();
-}
+using json_fields::Read;
 
 // A list of [time, r, g, b]; a malformed key is skipped with an error.
 void ReadKeys(const json& doc, const char* key, std::vector<std::array<float, 4>>& out) {
