@@ -10,6 +10,7 @@
 #include "game/localisation/DropdownHandler.hpp"
 #include "game/localisation/LocalizeText.hpp"
 #include "game/scenes/SceneTexts.hpp"
+#include "game/scenes/UiPalette.hpp"
 
 #include <array>
 #include <string>
@@ -25,15 +26,13 @@ using engine::TextAnchor;
 using engine::Transform;
 using engine::Vector2;
 namespace ui = engine::UiBuilder;
+using namespace palette;
 
 namespace {
 
 const Color MenuColor{0.16f, 0.42f, 0.36f, 1.0f};
-const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f};
 const Color PillColor{0.08f, 0.2f, 0.17f, 0.9f};
 const Color StartColor{0.98f, 0.78f, 0.25f, 1.0f};
-const Color AdColor{0.45f, 0.85f, 0.45f, 1.0f};
-const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
 const Color CloseColor{0.86f, 0.35f, 0.3f, 1.0f};
 const Color Dark{0.1f, 0.1f, 0.12f, 1.0f};
 const Color Warning{1.0f, 0.55f, 0.45f, 1.0f};
@@ -92,10 +91,10 @@ void BuildTopBar(Menu& menu) {
         CurrencyPill(menu.root, "BoosterPill", "Boosters", 840.0f, {0.55f, 0.65f, 1.0f, 1.0f}));
 
     Button* cash = MakeButton("FreeCashButton", menu.root, RectSpec::At({1.0f, 1.0f}, {-360.0f, -30.0f}, {300.0f, 110.0f}),
-                              "Free Cash", AdColor, 40);
+                              "Free Cash", GoColor, 40);
     cash->onClick.AddPersistentListener(handler, &MainMenuUIHandler::RewardPlayer);
     Button* light = MakeButton("FreeLightButton", menu.root,
-                               RectSpec::At({1.0f, 1.0f}, {-40.0f, -30.0f}, {300.0f, 110.0f}), "Free Light", AdColor, 40);
+                               RectSpec::At({1.0f, 1.0f}, {-40.0f, -30.0f}, {300.0f, 110.0f}), "Free Light", GoColor, 40);
     light->onClick.AddPersistentListener(handler, &MainMenuUIHandler::RewardLightPlayer);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/UiBuilder.hpp"
 #include "game/core/MoneyFormat.hpp"
 #include "game/scenes/HudIcons.hpp"
+#include "game/scenes/UiPalette.hpp"
 
 #include <cmath>
 
@@ -22,12 +23,10 @@ using engine::TextAnchor;
 using engine::Transform;
 using engine::Vector2;
 namespace ui = engine::UiBuilder;
+using namespace palette;
 
 namespace {
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: nothing behind a panel shows through its text
-const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
-const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
 const Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
 
 /// A panel that shows but never takes a pointer.

@@ -10,6 +10,7 @@
 #include "game/delivery/ProductsHandler.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/scenes/UiPalette.hpp"
 
 #include <algorithm>
 #include <string>
@@ -25,6 +26,7 @@ using engine::TextAnchor;
 using engine::Transform;
 using engine::Vector2;
 namespace ui = engine::UiBuilder;
+using namespace palette;
 
 namespace {
 
@@ -34,14 +36,9 @@ constexpr Vector2 PanelSize{1880.0f, 1040.0f};
 constexpr float ListWidth = 1820.0f;
 constexpr float ListHeight = 640.0f; // leaves a strip above the cart bar for the lines and the buy hint
 
-const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f}; // opaque: nothing behind a panel shows through its text
 const Color RowColors[2] = {{0.18f, 0.2f, 0.26f, 1.0f}, {0.22f, 0.24f, 0.31f, 1.0f}};
 const Color BarColor{0.16f, 0.2f, 0.28f, 1.0f};
-const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
 const Color AddColor{0.55f, 0.78f, 1.0f, 1.0f};
-const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
-const Color CaptionColor{0.72f, 0.76f, 0.84f, 1.0f};
-const Color MoneyColor{0.55f, 1.0f, 0.55f, 1.0f};
 const Color HintColor{1.0f, 0.85f, 0.15f, 1.0f};
 const Color LockColor{0.04f, 0.04f, 0.07f, 0.86f};
 

@@ -5,6 +5,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiBuilder.hpp"
+#include "game/scenes/UiPalette.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 
 #include <string>
@@ -20,16 +21,12 @@ using engine::TextAnchor;
 using engine::Transform;
 using engine::Vector2;
 namespace ui = engine::UiBuilder;
+using namespace palette;
 
 namespace {
 
 // Canvas units of the 1920 x 1080 reference: at 800 x 450 a button of 110 is still a finger wide.
-const Color PanelColor{0.1f, 0.12f, 0.16f, 1.0f};
-const Color CaptionColor{0.72f, 0.76f, 0.84f, 1.0f};
-const Color MoneyColor{0.55f, 1.0f, 0.55f, 1.0f};
 const Color LightColor{1.0f, 0.85f, 0.3f, 1.0f};
-const Color ButtonColor{0.95f, 0.95f, 0.92f, 1.0f};
-const Color GoColor{0.45f, 0.85f, 0.45f, 1.0f};
 const Color BoostColor{1.0f, 0.75f, 0.3f, 1.0f};
 
 Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
