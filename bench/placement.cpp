@@ -6,6 +6,7 @@
 //   and overlap-tested every frame) against the same store with nothing held;
 // - BM_HeldUnitBlockingTest: the blocking test alone.
 
+#include "bench/StockedStore.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -40,22 +41,7 @@ struct BusyStore {
     ObjectMover* mover = nullptr;
 
     BusyStore() {
-        for (int u = 1; u <= 4; ++u)
-            for (int rack = 1; rack <= 4; ++rack) {
-                Shelf shelf;
-                shelf.isOccupied = true;
-                shelf.currentItemIndex = 12;
-                shelf.product.name = "Flour";
-                shelf.product.myProductType = ProductType::Flour;
-                shelf.currentItemPrice = 3.25f;
-                Prefs::SetString("Rack" + std::to_string(rack) + "ShelfDataShelf" + std::to_string(u),
-                                 SaveCodec::Encode(shelf));
-            }
-        Prefs::SetString("MarketName", "BENCH MART");
-        SaveCodec::SetFlag("ShopOpenStatus", true);
-        SceneManager::Register(StoreScene, "Store", BuildStoreScene);
-        SceneManager::LoadScene(StoreScene);
-        engine.Frame();
+        bench::LoadStockedStore(engine);
         engine.RunFor(15.0); // customers on their way in
         mover = ObjectMover::Instance();
         for (const auto& object : mover->movableObjects)

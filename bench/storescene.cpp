@@ -5,6 +5,7 @@
 // shopping, queuing or waiting (BM_StoreFrameShopping), then with the whole crowd in place
 // (BM_StoreFrameQueued).
 
+#include "bench/StockedStore.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -33,22 +34,7 @@ struct StockedStore {
     Engine engine;
 
     StockedStore() {
-        for (int unit = 1; unit <= 4; ++unit)
-            for (int rack = 1; rack <= 4; ++rack) {
-                Shelf shelf;
-                shelf.isOccupied = true;
-                shelf.currentItemIndex = 12;
-                shelf.product.name = "Flour";
-                shelf.product.myProductType = ProductType::Flour;
-                shelf.currentItemPrice = 3.25f;
-                Prefs::SetString("Rack" + std::to_string(rack) + "ShelfDataShelf" + std::to_string(unit),
-                                 SaveCodec::Encode(shelf));
-            }
-        Prefs::SetString("MarketName", "BENCH MART");
-        SaveCodec::SetFlag("ShopOpenStatus", true);
-        SceneManager::Register(StoreScene, "Store", BuildStoreScene);
-        SceneManager::LoadScene(StoreScene);
-        engine.Frame();
+        bench::LoadStockedStore(engine);
     }
 
     int CustomersOut() const {
