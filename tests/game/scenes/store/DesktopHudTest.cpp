@@ -14,7 +14,7 @@
 #include "game/core/SharedPref.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
-#include "tests/support/ScenePath.hpp"
+#include "tests/support/StoreFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +28,8 @@ using namespace game;
 namespace {
 
 /// The store played with mouse and keyboard: the shop is named, the player stands by the laptop.
-class DesktopStore : public ::testing::Test {
+class DesktopStore : public test::NamedStore {
 protected:
-    ScopedPrefs prefs;
-    LogCapture log;
-    Engine engine;
-    InputSystem& input = engine.GetService<InputSystem>();
-    FirstPersonController* player = nullptr;
-
-    void SetUp() override {
-        SceneManager::Register(StoreScene, "Store", BuildStoreScene);
-        Prefs::SetString(SharedPref::MarketName, "CORNER SHOP");
-        SceneManager::LoadScene(StoreScene);
-        for (int i = 0; i < 3; ++i) engine.Frame();
-        player = engine.FindObjectOfType<FirstPersonController>();
-        ASSERT_NE(player, nullptr);
-    }
-
-    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
-
     void Key(engine::Key key) {
         input.QueueKey(key, true);
         engine.Frame();

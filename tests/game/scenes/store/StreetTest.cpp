@@ -9,7 +9,7 @@
 #include "game/core/SharedPref.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
-#include "tests/support/ScenePath.hpp"
+#include "tests/support/StoreFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +23,8 @@ using namespace game;
 namespace {
 
 /// The store's world walked with the keyboard.
-class StoreWorld : public ::testing::Test {
+class StoreWorld : public test::NamedStore {
 protected:
-    ScopedPrefs prefs;
-    LogCapture log;
-    Engine engine;
-    InputSystem& input = engine.GetService<InputSystem>();
-    FirstPersonController* player = nullptr;
-
-    void SetUp() override {
-        SceneManager::Register(StoreScene, "Store", BuildStoreScene);
-        Prefs::SetString(SharedPref::MarketName, "CORNER SHOP");
-        SceneManager::LoadScene(StoreScene);
-        for (int i = 0; i < 3; ++i) engine.Frame();
-        player = engine.FindObjectOfType<FirstPersonController>();
-        ASSERT_NE(player, nullptr);
-    }
-
-    GameObject* Find(std::string_view path) { return test::FindByPath(engine, path); }
-
     void Place(Vector3 feet, float yaw) {
         player->transform()->SetPosition(feet);
         player->transform()->SetLocalRotation(math::Euler(0.0f, yaw, 0.0f));
