@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,20 @@ protected:
 
     bool RunUntil(const std::function<bool()>& condition, double seconds = 30.0) {
         return engine.RunUntil(condition, seconds);
+    }
+
+    /// Sends `c` shopping at `unit` (first walking in, as the spawner has it, unless it is already
+    /// in the store); the flag turns true when the visit's routine is over.
+    std::shared_ptr<bool> StartVisit(Customer* c, ShelfParentHandler* unit, bool walkIn = true) {
+        auto done = std::make_shared<bool>(false);
+        auto visit = [](Customer* who, ShelfParentHandler* at, CheckoutHandler* till, bool walk,
+                        std::shared_ptr<bool> over) -> Task {
+            if (walk) co_await who->ChangePlayer();
+            co_await who->SetDemands(at, till);
+            *over = true;
+        };
+        Routines::Start(visit(c, unit, counter, walkIn, done));
+        return done;
     }
 };
 
@@ -322,14 +337,8 @@ TEST_F(CustomerFixture, AVisitTakesItemsFromTheTopQueuesAndLeaves) {
     engine.Frame();
     const Vector3 start = c->transform()->position();
 
-    bool shopped = false;
-    auto visit = [&]() -> Task {
-        co_await c->ChangePlayer();
-        co_await c->SetDemands(unit, counter);
-        shopped = true;
-    };
-    Routines::Start(visit());
-    ASSERT_TRUE(RunUntil([&] { return shopped; }));
+    const auto shopped = StartVisit(c, unit);
+    ASSERT_TRUE(RunUntil([&] { return *shopped; }));
 
     const Shelf& shelf = unit->shelfHandlers[0]->shelf;
     ASSERT_EQ(c->demands.size(), 1u);
@@ -388,14 +397,8 @@ TEST_F(CustomerFixture, AReturningCustomerWalksAgain) {
     Customer* c = MakeCustomer("Cid", {6, 0, 0});
     for (int visit = 0; visit < 2; ++visit) {
         c->gameObject()->SetActive(true);
-        bool shopped = false;
-        auto go = [&]() -> Task {
-            co_await c->ChangePlayer();
-            co_await c->SetDemands(unit, counter);
-            shopped = true;
-        };
-        Routines::Start(go());
-        ASSERT_TRUE(RunUntil([&] { return shopped; })) << "visit " << visit;
+        const auto shopped = StartVisit(c, unit);
+        ASSERT_TRUE(RunUntil([&] { return *shopped; })) << "visit " << visit;
         ASSERT_TRUE(RunUntil([&] { return c->myCounterPositions == 3 && !c->agent->enabled(); })) << visit;
         counter->isStarted = true; // stop it waiting for checkout mode
         counter->canStart = true;
@@ -502,13 +505,7 @@ TEST_F(CustomerFixture, ACustomerWhoseItemsVanishedLeavesWithoutQueueing) {
         c->gameObject()->SetActive(true);
         engine.Frame();
         const Vector3 start = c->transform()->position();
-        bool shopped = false;
-        auto visit = [&]() -> Task {
-            co_await c->ChangePlayer();
-            co_await c->SetDemands(unit, counter);
-            shopped = true;
-        };
-        Routines::Start(visit());
+        const auto shopped = StartVisit(c, unit);
         ASSERT_TRUE(RunUntil([&] { return c->customerState == CustomerState::atShelf; }, 1.0));
         ASSERT_EQ(c->demands.size(), 1u);
         engine.RunFor(0.5);
@@ -518,7 +515,7 @@ TEST_F(CustomerFixture, ACustomerWhoseItemsVanishedLeavesWithoutQueueing) {
         } else {
             for (auto& item : shelf->shelf.objectT) Destroy(item->gameObject());
         }
-        ASSERT_TRUE(RunUntil([&] { return shopped; }));
+        ASSERT_TRUE(RunUntil([&] { return *shopped; }));
         EXPECT_TRUE(c->objT.empty());
         EXPECT_EQ(c->demands[0].amount, 0) << "nothing is booked for it";
         EXPECT_TRUE(log.ContainsFragment("Eve found only 0 of", LogLevel::Warning));
@@ -546,18 +543,13 @@ TEST_F(CustomerFixture, AnItemDestroyedInFlightIsDroppedFromTheBag) {
     Customer* c = MakeCustomer("Fay", {1, 0, 3});
     c->gameObject()->SetActive(true);
     engine.Frame();
-    bool shopped = false;
-    auto visit = [&]() -> Task {
-        co_await c->SetDemands(unit, counter);
-        shopped = true;
-    };
-    Routines::Start(visit());
+    const auto shopped = StartVisit(c, unit, false);
     ASSERT_GE(c->demands.size(), 1u);
     Ref<Transform> first = shelf.objectT[0];
     ASSERT_TRUE(RunUntil([&] { return c->objT.size() == 1; }));
     ASSERT_EQ(c->objT[0].get(), first.get());
     Destroy(first->gameObject());
-    ASSERT_TRUE(RunUntil([&] { return shopped; }));
+    ASSERT_TRUE(RunUntil([&] { return *shopped; }));
     for (const auto& item : c->objT) EXPECT_TRUE(item);
     EXPECT_EQ(static_cast<int>(c->objT.size()), c->demands[0].amount - 1);
 }
@@ -596,19 +588,14 @@ TEST_F(CustomerFixture, ACustomerOnItsWayFollowsAUnitThatIsMoved) {
     ShelfParentHandler* unit = MakeUnit({0, 0, 5}, {6});
     Customer* c = MakeCustomer("Ivy", {8, 0, 0});
     c->gameObject()->SetActive(true);
-    bool shopped = false;
-    auto visit = [&]() -> Task {
-        co_await c->SetDemands(unit, counter);
-        shopped = true;
-    };
-    Routines::Start(visit());
+    const auto shopped = StartVisit(c, unit, false);
     engine.RunFor(0.5);
-    ASSERT_FALSE(shopped);
+    ASSERT_FALSE(*shopped);
     unit->transform()->SetPosition({-8, 0, 10}); // the player sets it down elsewhere
     ASSERT_TRUE(RunUntil([&] { return !c->objT.empty(); }));
     EXPECT_TRUE(Near(c->transform()->position(), unit->point->position(), 0.7f))
         << "takes its items standing at the unit's new place";
-    ASSERT_TRUE(RunUntil([&] { return shopped; }));
+    ASSERT_TRUE(RunUntil([&] { return *shopped; }));
 }
 
 TEST_F(CustomerFixture, ACustomerWhoseUnitIsGoneGivesBackItsReservationsAndLeaves) {
@@ -617,16 +604,11 @@ TEST_F(CustomerFixture, ACustomerWhoseUnitIsGoneGivesBackItsReservationsAndLeave
     kept->transform()->SetParent(nullptr, true); // a shelf that outlives its unit
     Customer* c = MakeCustomer("Jon", {8, 0, 0});
     c->gameObject()->SetActive(true);
-    bool shopped = false;
-    auto visit = [&]() -> Task {
-        co_await c->SetDemands(unit, counter);
-        shopped = true;
-    };
-    Routines::Start(visit());
+    const auto shopped = StartVisit(c, unit, false);
     engine.RunFor(0.5);
     ASSERT_GT(kept->shelf.currentTakenIndex, 0);
     Destroy(unit->gameObject());
-    ASSERT_TRUE(RunUntil([&] { return shopped; }, 2.0));
+    ASSERT_TRUE(RunUntil([&] { return *shopped; }, 2.0));
     EXPECT_EQ(kept->shelf.currentTakenIndex, 0) << "its promise goes back to the shelf";
     EXPECT_TRUE(c->demands.empty());
     EXPECT_EQ(c->customerState, CustomerState::goingOut);
