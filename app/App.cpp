@@ -10,6 +10,7 @@
 #include "engine/core/StopRequest.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/DataFolder.hpp"
+#include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/HttpClient.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/LogFile.hpp"
@@ -95,6 +96,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 0;
     }
     if (options.dumpSave) return DumpSave(options, out, err);
+    if (options.date) engine::DeviceClock::Fix(options.date);
     const engine::DataFolderResult folder = engine::DataFolder::Prepare(options.dataDir);
     if (!folder.ok()) {
         err << "supermarket: " << folder.error << "\n";

@@ -77,6 +77,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.seed = seed;
+        } else if (arg == "--date") {
+            if (!value(v)) return result;
+            o.date = engine::DeviceClock::Parse(v);
+            if (!o.date) {
+                result.error = "--date needs a date such as 2026-12-24 or 2026-12-24T18:30, not '" + v + "'";
+                return result;
+            }
         } else if (arg == "--size") {
             if (!value(v)) return result;
             const std::size_t x = v.find('x');
@@ -113,6 +120,7 @@ std::string UsageText() {
            "                       --playtest replays to the same saved state\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
+           "  --date D             the device's date for this run: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n"
            "  --size WxH           window (and screenshot) size in pixels, default 1280x720\n"
            "  --help               show this text\n";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/platform/DeviceClock.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +24,7 @@ struct Options {
     std::filesystem::path record;       ///< write what the player does here as a playtest script
     std::filesystem::path screenshot;
     std::optional<std::uint64_t> seed;
+    std::optional<engine::LocalDateTime> date; ///< the device's date and time for this run; none: the system's
     int windowWidth = 1280;             ///< pixels, --size WxH
     int windowHeight = 720;
     bool help = false;

@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Outline.hpp"
+#include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -292,6 +293,7 @@ struct Command {
     std::int32_t intValue = 0;
     float floatValue = 0.0f;
     std::uint64_t seed = 0;
+    engine::LocalDateTime date; ///< `date`
     int buildIndex = 0;
     double seconds = 0.0;
     std::vector<float> fractions; ///< `slide`: where the finger goes along the track, in order
@@ -353,6 +355,12 @@ Command ReadCommand(std::string_view rawLine) {
         const auto seed = ParseNumber<std::uint64_t>(word);
         if (!seed) Fail("'" + word + "' is not a seed (a whole number)");
         c.seed = *seed;
+    } else if (c.name == "date") {
+        c.word = in.Next("date");
+        in.ExpectEnd();
+        const auto date = engine::DeviceClock::Parse(c.word);
+        if (!date) Fail("'" + c.word + "' is not a date (YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS])");
+        c.date = *date;
     } else if (c.name == "load") {
         c.word = in.Next("build index");
         in.ExpectEnd();
@@ -686,11 +694,13 @@ void Driver::Run(const Command& c) {
     const std::string& command = c.name;
     if (command.empty()) return;
     // What changes state without going through input is recorded as the command itself.
-    const bool recorded = recorder_ && (command == "seed" || command == "load" || command == "restart" ||
+    const bool recorded = recorder_ && (command == "seed" || command == "date" || command == "load" || command == "restart" ||
                                         command == "set" || command == "screen");
     if (recorded) recorder_->BeginCommand(c.line);
     if (command == "seed") {
         Random::InitState(c.seed);
+    } else if (command == "date") {
+        engine::DeviceClock::Fix(c.date);
     } else if (command == "load") {
         Load(c);
     } else if (command == "restart") {

@@ -6,6 +6,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/DeviceClock.hpp"
 
 namespace app {
 
@@ -28,6 +29,8 @@ void PlaytestRecorder::Start(engine::Engine& engine, std::uint64_t seed) {
     framesWritten_ = engine::Time::frameCount();
     Line("# What the player did, recorded by supermarket --record; replay it with --playtest.");
     Line("seed " + std::to_string(seed));
+    // The date the store shows, so the replay shows the same one.
+    Line("date " + engine::DeviceClock::Format(engine::DeviceClock::Now()));
     WriteScreenIfChanged();
     input_ = &engine.GetService<engine::InputSystem>();
     input_->onApplied = [this](const InputEvent& event) {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/DataFolder.hpp"
+#include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/FrameAllocator.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Prefs.hpp"
@@ -84,6 +85,8 @@ struct GameSetup {
 
     bool Prepare(std::string& error) {
         engine::KeepFreedMemoryForFrames(); // as the game's main does
+        // The pictures show the date: the day the references were made, whatever today is.
+        engine::DeviceClock::Fix(engine::LocalDateTime{2026, 12, 24, 10, 0, 0});
         folder = std::filesystem::temp_directory_path() / ("supermarket-render-bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         const engine::DataFolderResult prepared = engine::DataFolder::Prepare(folder);

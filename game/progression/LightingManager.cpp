@@ -20,7 +20,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 namespace game {
 
@@ -68,7 +67,7 @@ LightingManager* LightingManager::Instance() { return instance.get(); }
 
 void LightingManager::Awake() {
     instance = this;
-    currentDate = std::chrono::system_clock::now();
+    currentDate = engine::DeviceClock::Now();
 }
 
 void LightingManager::Start() {
@@ -178,17 +177,14 @@ std::string LightingManager::ClockText(float timeOfDay) {
     return std::string("Time : ") + buffer;
 }
 
-std::string LightingManager::FormatDate(std::chrono::system_clock::time_point date, CurrentLanguage language) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(date);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+std::string LightingManager::FormatDate(const engine::LocalDateTime& date, CurrentLanguage language) {
     const auto& months = language == CurrentLanguage::Arabic       ? ArabicMonths
                          : language == CurrentLanguage::Portuguese ? PortugueseMonths
                                                                    : EnglishMonths;
     char day[8];
-    std::snprintf(day, sizeof day, "%02d", local.tm_mday);
-    const std::string text =
-        std::string(day) + " " + months[static_cast<std::size_t>(local.tm_mon)] + " " + std::to_string(local.tm_year + 1900);
+    std::snprintf(day, sizeof day, "%02d", date.day);
+    const std::size_t month = static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1);
+    const std::string text = std::string(day) + " " + months[month] + " " + std::to_string(date.year);
     return language == CurrentLanguage::Arabic ? engine::ArabicShaper::Shape(text) : text;
 }
 

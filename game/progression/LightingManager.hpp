@@ -2,13 +2,13 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Task.hpp"
+#include "engine/platform/DeviceClock.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/localisation/CurrentLanguage.hpp"
 #include "game/progression/LightingPreset.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +32,7 @@ public:
     bool timeEnded = false;       ///< kept for scene data; unused
     engine::Ref<engine::Text> timeText; ///< the clock; may be absent
     float adjustmentSpeed = 0.1f; ///< kept for scene data; unused
-    std::chrono::system_clock::time_point currentDate; ///< the device's date when created
+    engine::LocalDateTime currentDate; ///< the device's date when created
     engine::Ref<engine::Text> DayNumber; ///< "DAY : n"
     engine::Ref<engine::Text> Date_Text; ///< the date, revealed by its WordByWordText
     engine::Ref<UIHandler> uiHander;     ///< reloads the store for the next day
@@ -67,9 +67,9 @@ public:
 
     /// "Time : hh:mm AM" for an internal time of day (10:00 AM at 0, 08:00 PM at 24).
     static std::string ClockText(float timeOfDay);
-    /// `date` as "dd MMMM yyyy" in the device's local time, the month named in `language`
-    /// (English for a language without names); Arabic comes shaped for display.
-    static std::string FormatDate(std::chrono::system_clock::time_point date, CurrentLanguage language);
+    /// `date` as "dd MMMM yyyy", the month named in `language` (English for a language without
+    /// names); Arabic comes shaped for display.
+    static std::string FormatDate(const engine::LocalDateTime& date, CurrentLanguage language);
 
 private:
     bool leaving_ = false; ///< the next day is on its way: this day must not end again before the reload

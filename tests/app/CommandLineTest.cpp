@@ -24,6 +24,10 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(ok.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*ok.options.seconds, 2.5);
     EXPECT_EQ(*ok.options.seed, 7u);
+    auto dated = app::ParseCommandLine({"--date", "2026-12-24T18:30"});
+    ASSERT_TRUE(dated.ok()) << dated.error;
+    EXPECT_EQ(dated.options.date, (engine::LocalDateTime{2026, 12, 24, 18, 30, 0}));
+    EXPECT_FALSE(ok.options.date) << "no --date: the system's clock";
     auto day = app::ParseCommandLine({"--seconds", "86400"});
     EXPECT_TRUE(day.ok()) << "a whole day is still allowed: " << day.error;
     EXPECT_EQ(ok.options.windowWidth, 1280);
@@ -38,6 +42,7 @@ TEST(CommandLine, ParsesTheOptionsAndRefusesWhatItDoesNotKnow) {
     } bad[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate' (try --help)"},
         {{"--seconds"}, "option --seconds needs a value"},
+        {{"--date", "2027-02-29"}, "--date needs a date such as 2026-12-24 or 2026-12-24T18:30, not '2027-02-29'"},
         {{"--seconds", "soon"}, "--seconds needs a number of seconds, not 'soon'"},
         {{"--seconds", "-1"}, "--seconds needs a number of seconds, not '-1'"},
         {{"--seconds", "inf"}, "--seconds needs a number of seconds, not 'inf'"},

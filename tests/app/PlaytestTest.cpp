@@ -11,6 +11,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/ui/Text.hpp"
@@ -313,6 +314,7 @@ aim Box
         return lines;
     };
     const long long firstFrame = Time::frameCount();
+    DeviceClock::Fix(LocalDateTime{2026, 12, 24, 10, 0, 0});
     app::PlaytestRecorder recorder(file);
     ASSERT_TRUE(recorder.ok()) << recorder.error();
     const std::vector<std::string> played = run(script, &recorder);
@@ -322,7 +324,7 @@ aim Box
     std::ifstream in(file);
     std::stringstream recording;
     recording << in.rdbuf();
-    for (const char* expected : {"seed 9\n", "set Cash float 4.5\n", R"(input text "corner \"shop\" \\ back")" "\n",
+    for (const char* expected : {"seed 9\n", "date 2026-12-24T10:00:00\n", "set Cash float 4.5\n", R"(input text "corner \"shop\" \\ back")" "\n",
                                  "input key Return down\n", "input touch 0 began ", "input touch 0 ended ",
                                  "input wheel 0 -1.5\n"})
         EXPECT_NE(recording.str().find(expected), std::string::npos) << expected << " in\n" << recording.str();
@@ -334,7 +336,10 @@ aim Box
     engine.Frame();
     quiet.Clear();
     const long long replayFirst = Time::frameCount();
+    DeviceClock::Fix(LocalDateTime{2031, 7, 1, 0, 0, 5});
     const std::vector<std::string> replayed = run(recording.str(), nullptr);
+    EXPECT_EQ(DeviceClock::Now(), (LocalDateTime{2026, 12, 24, 10, 0, 0})) << "the replay shows the recorded date";
+    DeviceClock::Fix(std::nullopt);
     EXPECT_EQ(Time::frameCount() - replayFirst, framesPlayed);
     EXPECT_EQ(replayed, played);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash"), 4.5f);
@@ -622,6 +627,8 @@ TEST(PlaytestReader, ChecksEachLineFormWithoutPlayingIt) {
         {"until active Box maybe within 1", 1, "line 1: 'maybe' is neither true nor false\n"},
         {"expect text HUD/Label \"Hello", 1, "line 1: the quoted text has no closing quote\n"},
         {"type", 1, "line 1: missing path\n"},
+        {"date 2026-12-24T10:00\ndate 2026-02-30\n", 1,
+         "line 2: '2026-02-30' is not a date (YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS])\n"},
     };
     for (const auto& c : cases) {
         std::ostringstream out;

@@ -254,13 +254,7 @@ TEST_F(Day, DateIsRevealedLetterByLetter) {
 }
 
 TEST(LightingManagerDate, NamesTheMonthInTheGamesLanguage) {
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 2; // March
-    local.tm_mday = 5;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const auto date = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    const engine::LocalDateTime date{2026, 3, 5, 12, 0, 0};
     struct Case {
         CurrentLanguage language;
         std::string text;
