@@ -166,7 +166,11 @@ TEST_P(HttpClientBodyCap, BodyOverTheCapIsATransportError) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HttpClientBodyCap,
                          testing::Values(CapCase{1000, true, true}, CapCase{1000, false, true},
                                          CapCase{1001, true, false}, CapCase{1001, false, false},
-                                         CapCase{50'000, false, false}));
+                                         CapCase{50'000, false, false}),
+                         [](const testing::TestParamInfo<CapCase>& param) {
+                             const CapCase& c = param.param;
+                             return "Body" + std::to_string(c.bodyBytes) + (c.withLength ? "WithLength" : "Streamed");
+                         });
 
 TEST(HttpClient, DefaultCapIsEightMebibytes) {
     constexpr std::size_t kCap = 8u * 1024u * 1024u;
