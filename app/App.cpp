@@ -28,7 +28,6 @@
 #include <memory>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
 namespace app {
 
@@ -77,13 +76,6 @@ int DumpSave(const Options& options, std::ostream& out, std::ostream& err) {
     }
     out << engine::FormatSaveDump(*opened.store);
     return 0;
-}
-
-/// Blocks until every request of `http` has finished, or `limit` has passed.
-void WaitForDownloads(engine::HttpClient& http, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (http.PendingCount() > http.ReadyCount() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -162,8 +154,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
             engine::HttpClient& http = engine::HttpClient::Instance();
             // On the stepped clock a frame takes no real time, so a download would land at a
-            // different frame every run; waiting for it keeps headless runs repeatable.
-            if (!realTime) WaitForDownloads(http, std::chrono::seconds(10));
+            // different frame every run; waiting for it keeps headless runs repeatable. A stop
+            // request ends the wait at once, on this frame and on the closing one.
+            if (!realTime) http.WaitUntilFinished(std::chrono::seconds(10));
             http.DeliverCompleted();
         });
         engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {
