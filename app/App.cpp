@@ -89,6 +89,51 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (options.dumpSave) return DumpSave(options, out, err);
     if (options.date) engine::DeviceClock::Fix(options.date);
+
+    // Everything the command line names is checked before anything is written: a refused run
+    // leaves the save, the log and an old recording as they were.
+    const engine::DataFolderResult located = engine::DataFolder::Locate(options.dataDir);
+    if (!located.ok()) {
+        err << "supermarket: " << located.error << "\n";
+        return 2;
+    }
+    if (!options.record.empty()) {
+        if (const std::string problem = RecordTargetProblem(options.record, options.playtest, located.path);
+            !problem.empty()) {
+            err << "supermarket: " << problem << "\n";
+            return 2;
+        }
+    }
+    const bool windowed = !options.headless || !options.screenshot.empty();
+    if (windowed && !app::DisplayAvailable()) {
+        err << "supermarket: no display to open a window on (use --headless)\n";
+        return 2;
+    }
+#ifndef SUPERMARKET_HAS_PLAYTEST
+    if (!options.playtest.empty()) {
+        err << "supermarket: this build has no playtest driver\n";
+        return 2;
+    }
+#else
+    std::string script;
+    if (!options.playtest.empty() && !ReadPlaytestFile(options.playtest, script, err)) return 2;
+#endif
+    const ContentLocationResult content = LocateContent();
+    if (!content.ok()) {
+        err << "supermarket: " << content.error << "\n";
+        return 2;
+    }
+    // Opened before anything happens, so a recording that cannot be written fails the start,
+    // not the end of the play; the file itself is emptied only when the recording starts.
+    std::unique_ptr<PlaytestRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<PlaytestRecorder>(options.record);
+        if (!recorder->ok()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            return 2;
+        }
+    }
+
     const engine::DataFolderResult folder = engine::DataFolder::Prepare(options.dataDir);
     if (!folder.ok()) {
         err << "supermarket: " << folder.error << "\n";
@@ -96,6 +141,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     const engine::LogFile logFile(folder.path);
     if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
+    engine::Log::Info("Content from " + content.path.string());
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
     if (options.fresh) {
         std::string error;
@@ -110,33 +156,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     engine::KeyValueStore& store = *opened.store;
-    const bool windowed = !options.headless || !options.screenshot.empty();
-    if (windowed && !app::DisplayAvailable()) {
-        err << "supermarket: no display to open a window on (use --headless)\n";
-        return 2;
-    }
-#ifndef SUPERMARKET_HAS_PLAYTEST
-    if (!options.playtest.empty()) {
-        err << "supermarket: this build has no playtest driver\n";
-        return 2;
-    }
-#endif
-
-    const ContentLocationResult content = LocateContent();
-    if (!content.ok()) {
-        err << "supermarket: " << content.error << "\n";
-        return 2;
-    }
-    engine::Log::Info("Content from " + content.path.string());
-
-    std::unique_ptr<PlaytestRecorder> recorder;
-    if (!options.record.empty()) {
-        recorder = std::make_unique<PlaytestRecorder>(options.record);
-        if (!recorder->ok()) {
-            err << "supermarket: " << recorder->error() << "\n";
-            return 2;
-        }
-    }
 
     engine::Prefs::Use(&store);
     engine::Settings::Load(content.path);
@@ -175,12 +194,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             window.height = options.windowHeight;
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
-                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err, recorder.get()); };
+                window.driver = [&](engine::Engine& e) { return RunPlaytestScript(e, script, err, recorder.get()); };
 #endif
             exitCode = app::RunWindow(engine, window);
         } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
-            exitCode = RunPlaytest(engine, options.playtest, err, recorder.get());
+            exitCode = RunPlaytestScript(engine, script, err, recorder.get());
 #endif
         } else {
             engine.RunFor(options.seconds.value_or(10.0));
