@@ -97,7 +97,9 @@ TEST_F(LogFileTest, SomethingOtherThanAFileUnderTheLogsNameIsLeftAlone) {
             Log::Info("still logging");
         }
         EXPECT_EQ(fs::status(log).type(), type) << c.what << " stays where it is";
-        if (type == fs::file_type::directory) EXPECT_EQ(Read(log / "mine.txt"), "the user's own\n");
+        if (type == fs::file_type::directory) {
+            EXPECT_EQ(Read(log / "mine.txt"), "the user's own\n");
+        }
         ASSERT_TRUE(fs::is_regular_file(folder / LogFile::PreviousFileName)) << c.what << " took the previous log's place";
         EXPECT_EQ(Read(folder / LogFile::PreviousFileName), "last run\n") << c.what;
     }
