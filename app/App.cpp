@@ -28,7 +28,6 @@
 #include <memory>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
 namespace app {
 
@@ -79,13 +78,6 @@ int DumpSave(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-/// Blocks until every request of `http` has finished, or `limit` has passed.
-void WaitForDownloads(engine::HttpClient& http, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (http.PendingCount() > http.ReadyCount() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 } // namespace
 
 void RequestStop() { engine::StopRequest::Raise(); }
@@ -97,6 +89,51 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (options.dumpSave) return DumpSave(options, out, err);
     if (options.date) engine::DeviceClock::Fix(options.date);
+
+    // Everything the command line names is checked before anything is written: a refused run
+    // leaves the save, the log and an old recording as they were.
+    const engine::DataFolderResult located = engine::DataFolder::Locate(options.dataDir);
+    if (!located.ok()) {
+        err << "supermarket: " << located.error << "\n";
+        return 2;
+    }
+    if (!options.record.empty()) {
+        if (const std::string problem = RecordTargetProblem(options.record, options.playtest, located.path);
+            !problem.empty()) {
+            err << "supermarket: " << problem << "\n";
+            return 2;
+        }
+    }
+    const bool windowed = !options.headless || !options.screenshot.empty();
+    if (windowed && !app::DisplayAvailable()) {
+        err << "supermarket: no display to open a window on (use --headless)\n";
+        return 2;
+    }
+#ifndef SUPERMARKET_HAS_PLAYTEST
+    if (!options.playtest.empty()) {
+        err << "supermarket: this build has no playtest driver\n";
+        return 2;
+    }
+#else
+    std::string script;
+    if (!options.playtest.empty() && !ReadPlaytestFile(options.playtest, script, err)) return 2;
+#endif
+    const ContentLocationResult content = LocateContent();
+    if (!content.ok()) {
+        err << "supermarket: " << content.error << "\n";
+        return 2;
+    }
+    // Opened before anything happens, so a recording that cannot be written fails the start,
+    // not the end of the play; the file itself is emptied only when the recording starts.
+    std::unique_ptr<PlaytestRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<PlaytestRecorder>(options.record);
+        if (!recorder->ok()) {
+            err << "supermarket: " << recorder->error() << "\n";
+            return 2;
+        }
+    }
+
     const engine::DataFolderResult folder = engine::DataFolder::Prepare(options.dataDir);
     if (!folder.ok()) {
         err << "supermarket: " << folder.error << "\n";
@@ -104,6 +141,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     const engine::LogFile logFile(folder.path);
     if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
+    engine::Log::Info("Content from " + content.path.string());
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);
     if (options.fresh) {
         std::string error;
@@ -118,33 +156,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     engine::KeyValueStore& store = *opened.store;
-    const bool windowed = !options.headless || !options.screenshot.empty();
-    if (windowed && !app::DisplayAvailable()) {
-        err << "supermarket: no display to open a window on (use --headless)\n";
-        return 2;
-    }
-#ifndef SUPERMARKET_HAS_PLAYTEST
-    if (!options.playtest.empty()) {
-        err << "supermarket: this build has no playtest driver\n";
-        return 2;
-    }
-#endif
-
-    const ContentLocationResult content = LocateContent();
-    if (!content.ok()) {
-        err << "supermarket: " << content.error << "\n";
-        return 2;
-    }
-    engine::Log::Info("Content from " + content.path.string());
-
-    std::unique_ptr<PlaytestRecorder> recorder;
-    if (!options.record.empty()) {
-        recorder = std::make_unique<PlaytestRecorder>(options.record);
-        if (!recorder->ok()) {
-            err << "supermarket: " << recorder->error() << "\n";
-            return 2;
-        }
-    }
 
     engine::Prefs::Use(&store);
     engine::Settings::Load(content.path);
@@ -162,8 +173,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
             engine::HttpClient& http = engine::HttpClient::Instance();
             // On the stepped clock a frame takes no real time, so a download would land at a
-            // different frame every run; waiting for it keeps headless runs repeatable.
-            if (!realTime) WaitForDownloads(http, std::chrono::seconds(10));
+            // different frame every run; waiting for it keeps headless runs repeatable. A stop
+            // request ends the wait at once, on this frame and on the closing one.
+            if (!realTime) http.WaitUntilFinished(std::chrono::seconds(10));
             http.DeliverCompleted();
         });
         engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {
@@ -182,12 +194,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             window.height = options.windowHeight;
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
-                window.driver = [&](engine::Engine& e) { return RunPlaytest(e, options.playtest, err, recorder.get()); };
+                window.driver = [&](engine::Engine& e) { return RunPlaytestScript(e, script, err, recorder.get()); };
 #endif
             exitCode = app::RunWindow(engine, window);
         } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
-            exitCode = RunPlaytest(engine, options.playtest, err, recorder.get());
+            exitCode = RunPlaytestScript(engine, script, err, recorder.get());
 #endif
         } else {
             engine.RunFor(options.seconds.value_or(10.0));

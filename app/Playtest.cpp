@@ -1127,12 +1127,33 @@ bool HasCommand(std::string_view script) {
     return false;
 }
 
+/// Why a recording cannot be replayed as it was recorded: it starts with the recorder's header
+/// but lacks the line the recorder ends a whole recording with, so it was cut short and its last
+/// line may be cut in the middle (a number that lost digits). Empty for a whole recording and for
+/// a hand-written script.
+std::string CutRecordingProblem(std::string_view script) {
+    const std::size_t firstEnd = script.find('\n');
+    if (Trim(script.substr(0, firstEnd)) != RecordingHeaderLine) return {};
+    for (std::size_t start = 0; start <= script.size();) {
+        const std::size_t newline = script.find('\n', start);
+        if (Trim(script.substr(start, newline - start)) == RecordingEndLine) return {};
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
+    return "is a recording that was cut short (its closing line \"" + std::string(RecordingEndLine) +
+           "\" is missing), so it cannot replay what was recorded; delete its first line to play what it holds";
+}
+
 } // namespace
 
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out, PlaytestRecorder* recorder) {
     // A script that checks nothing must not pass as if it had.
     if (!HasCommand(script)) {
         out << "playtest: the script has no commands\n";
+        return 2;
+    }
+    if (const std::string cut = CutRecordingProblem(script); !cut.empty()) {
+        out << "playtest: the script " << cut << "\n";
         return 2;
     }
     Driver driver(engine, recorder);
@@ -1176,29 +1197,40 @@ int ReadPlaytestScript(std::string_view script, std::ostream& out) {
     return 0;
 }
 
-int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out,
-                PlaytestRecorder* recorder) {
+bool ReadPlaytestFile(const std::filesystem::path& script, std::string& text, std::ostream& out) {
     std::error_code ec;
     if (std::filesystem::is_directory(script, ec)) {
         out << "playtest: " << script.string() << " is a folder, not a script\n";
-        return 2;
+        return false;
     }
     std::ifstream file(script, std::ios::binary);
     if (!file) {
         out << "playtest: cannot read " << script.string() << "\n";
-        return 2;
+        return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (text.str().empty()) {
+    std::ostringstream read;
+    read << file.rdbuf();
+    text = std::move(read).str();
+    if (text.empty()) {
         out << "playtest: " << script.string() << " is empty\n";
-        return 2;
+        return false;
     }
-    if (!HasCommand(text.str())) {
+    if (!HasCommand(text)) {
         out << "playtest: " << script.string() << " has no commands, only blank lines and comments\n";
-        return 2;
+        return false;
     }
-    return RunPlaytestScript(engine, text.str(), out, recorder);
+    if (const std::string cut = CutRecordingProblem(text); !cut.empty()) {
+        out << "playtest: " << script.string() << " " << cut << "\n";
+        return false;
+    }
+    return true;
+}
+
+int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out,
+                PlaytestRecorder* recorder) {
+    std::string text;
+    if (!ReadPlaytestFile(script, text, out)) return 2;
+    return RunPlaytestScript(engine, text, out, recorder);
 }
 
 } // namespace app

@@ -54,6 +54,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -74,12 +75,18 @@ inline constexpr float PlaytestAimToleranceDeg = 0.5f;
 
 /// Runs the script file: 0 when every line held; 1 after writing "line N: reason" to `out`
 /// for the first line that failed (a malformed line or unknown command included); 2, with one
-/// line to `out`, when the file cannot be read, is a folder, is empty or holds no command.
+/// line to `out`, when ReadPlaytestFile refuses it.
 /// A `recorder` is told of the commands that change state without input.
 int RunPlaytest(engine::Engine& engine, const std::filesystem::path& script, std::ostream& out,
                 PlaytestRecorder* recorder = nullptr);
 
-/// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no command).
+/// Reads a script file into `text` to play with RunPlaytestScript: false, after one line to
+/// `out`, when it cannot be read, is a folder, is empty, holds no command, or is a recording
+/// (it starts with the recorder's header) that lacks the recorder's closing line.
+bool ReadPlaytestFile(const std::filesystem::path& script, std::string& text, std::ostream& out);
+
+/// Runs a script given as text, with the same results as RunPlaytest (2 when it holds no
+/// command or is a recording cut short).
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out,
                       PlaytestRecorder* recorder = nullptr);
 

@@ -20,6 +20,9 @@ endfunction()
 # One test executable per test file under tests/, named after folder and file
 # (tests/engine/core/Ref.cpp -> test_engine_core_Ref), every case registered with
 # CTest. Separate executables keep one half-written suite from blocking the others.
+# A parameterised case is named by its instantiation's name generator alone
+# (NO_PRETTY_VALUES): CTest would otherwise add the printed parameter, raw bytes for a
+# struct without a printer, which change from build to build.
 function(supermarket_tests dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -32,6 +35,6 @@ function(supermarket_tests dir)
     target_compile_definitions(${name} PRIVATE
       SUPERMARKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       SUPERMARKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "engine/platform/HttpClient.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 
 #include <curl/curl.h>
 
@@ -239,6 +240,20 @@ std::size_t HttpClient::DeliverCompleted() {
     return delivered;
 }
 
+HttpClient::WaitEnd HttpClient::WaitUntilFinished(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (shutDown_ || callbacks_.size() <= finished_.size()) return WaitEnd::Finished;
+        if (StopRequest::Raised()) return WaitEnd::Stopped;
+        const auto now = Clock::now();
+        if (now >= end) return WaitEnd::TimedOut;
+        // A stop is raised from a signal handler, which cannot notify: look again every few ms.
+        finishedChanged_.wait_until(lock, std::min(end, now + std::chrono::milliseconds(5)));
+    }
+}
+
 void HttpClient::Shutdown() {
     std::unordered_map<std::uint64_t, Callback> dropped; // destroyed after the lock is released
     {
@@ -249,6 +264,7 @@ void HttpClient::Shutdown() {
         finished_.clear();
         dropped.swap(callbacks_);
     }
+    finishedChanged_.notify_all();
     stopping_.store(true);
     if (multi_ != nullptr) curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
@@ -269,8 +285,12 @@ std::size_t HttpClient::ReadyCount() const {
 }
 
 void HttpClient::PushFinished(Finished finished) {
-    std::lock_guard lock(mutex_);
-    if (!shutDown_) finished_.push_back(std::move(finished));
+    {
+        std::lock_guard lock(mutex_);
+        if (shutDown_) return;
+        finished_.push_back(std::move(finished));
+    }
+    finishedChanged_.notify_all();
 }
 
 void HttpClient::WorkerLoop() {

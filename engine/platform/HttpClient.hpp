@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,6 +60,13 @@ public:
     /// ran. Never waits for a transfer. Call once per frame from the main thread.
     std::size_t DeliverCompleted();
 
+    /// Why WaitUntilFinished returned.
+    enum class WaitEnd { Finished, TimedOut, Stopped };
+    /// Blocks until no request is queued or in flight (each is finished and waits for
+    /// DeliverCompleted), until `limit` has passed, or until a stop is requested
+    /// (engine::StopRequest): a stop never waits for a slow server.
+    WaitEnd WaitUntilFinished(std::chrono::milliseconds limit);
+
     /// Abandons queued and in-flight requests, drops their callbacks and joins the worker.
     /// Returns quickly even when a server is stalled. Idempotent.
     void Shutdown();
@@ -88,6 +97,7 @@ private:
     void* multi_ = nullptr; ///< CURLM*, owned; used by the worker, woken under mutex_ from other threads.
 
     mutable std::mutex mutex_;
+    std::condition_variable finishedChanged_; ///< a request finished or the client shut down
     std::vector<Queued> queued_;                              ///< Waiting for the worker.
     std::vector<Finished> finished_;                          ///< Waiting for DeliverCompleted.
     std::unordered_map<std::uint64_t, Callback> callbacks_;   ///< By request id.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -14,8 +13,10 @@ public:
     static constexpr const char* FileName = "supermarket.log";
     static constexpr const char* PreviousFileName = "supermarket.previous.log";
 
-    /// Moves an existing log aside as the previous run's and opens a new one in `folder`. When the
-    /// file cannot be opened the game goes on without one; `error()` says why.
+    /// Moves an existing log aside as the previous run's and opens a new one in `folder`; when the
+    /// old one cannot be moved, this run's lines follow it in the same file. Something other than
+    /// a file under the log's name (a folder, a pipe) is left alone. When there is no file to
+    /// write, the game goes on without one; `error()` says why.
     explicit LogFile(const std::filesystem::path& folder);
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -29,7 +30,7 @@ private:
     std::filesystem::path path_;
     std::string error_;
     std::mutex mutex_;
-    std::ofstream out_;
+    int fd_ = -1;
     int sinkId_ = 0;
 };
 

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -355,6 +358,33 @@ TEST_F(Playtest, ARecordingThatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(nowhere.ok());
     EXPECT_NE(nowhere.error().find("cannot be written"), std::string::npos) << nowhere.error();
     EXPECT_FALSE(nowhere.Finish());
+    // A pipe with no reader is refused at once rather than holding the start up in open().
+    const std::string pipe = ::testing::TempDir() + "playtest-recording-pipe";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    app::PlaytestRecorder intoPipe(pipe);
+    EXPECT_NE(intoPipe.error().find("it is not a regular file"), std::string::npos) << intoPipe.error();
+    std::remove(pipe.c_str());
+}
+
+// Until the recording starts the file is as it was: a run refused at its start keeps an old
+// recording and leaves no new empty one behind.
+TEST_F(Playtest, ARecordingFileIsOnlyChangedOnceTheRecordingStarts) {
+    const std::string old = ::testing::TempDir() + "playtest-old-recording.play";
+    const std::string fresh = ::testing::TempDir() + "playtest-new-recording.play";
+    std::ofstream(old) << "an older recording\n";
+    std::remove(fresh.c_str());
+    {
+        app::PlaytestRecorder keeps(old);
+        app::PlaytestRecorder leavesNothing(fresh);
+        EXPECT_TRUE(keeps.ok() && leavesNothing.ok()) << keeps.error() << leavesNothing.error();
+    }
+    std::ifstream in(old);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "an older recording");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    std::remove(old.c_str());
 }
 
 TEST_F(Playtest, KeyConditionsCompareAsTheStoredType) {
@@ -600,6 +630,36 @@ TEST_F(Playtest, AScriptThatChecksNothingIsRefusedNotPassed) {
     EXPECT_EQ(Run("\n# nothing\n").code, 2);
     EXPECT_EQ(Run("").output, "playtest: the script has no commands\n");
     fs::remove_all(folder);
+}
+
+// Only a recording (its first line is the recorder's header) needs the closing line; without
+// it the recording was cut short, maybe inside a number, and is refused before a frame runs.
+TEST_F(Playtest, ARecordingWithoutItsClosingLineIsRefused) {
+    const std::string header = std::string(app::RecordingHeaderLine) + "\n";
+    const std::string end = std::string(app::RecordingEndLine) + "\n";
+    const struct {
+        std::string script;
+        int code;
+    } cases[] = {
+        {header + "set Probe int 1\nframes 12" + "\n" + end, 0},
+        {header + "set Probe int 1\nframes 1", 2},                       // cut inside its last line
+        {header + "set Probe int 1\nframes 12\n" + end.substr(0, 20), 2}, // cut inside the closing line
+        {header + "set Probe int 1\n" + end + "expect key Probe = 1\n", 0}, // lines added after it
+        {"set Probe int 1\nframes 1", 0},                               // hand-written: none needed
+        {"# a note of my own\nset Probe int 1\n", 0},
+    };
+    for (const auto& c : cases) {
+        Prefs::SetInt("Probe", 0);
+        const long long frame = Time::frameCount();
+        const Outcome outcome = Run(c.script);
+        EXPECT_EQ(outcome.code, c.code) << c.script << "\n" << outcome.output;
+        if (c.code == 2) {
+            EXPECT_EQ(outcome.output.find("playtest: the script is a recording that was cut short"), 0u) << outcome.output;
+            EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1) << outcome.output;
+            EXPECT_EQ(Prefs::GetInt("Probe"), 0) << "nothing of it was played";
+            EXPECT_EQ(Time::frameCount(), frame);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/platform/HttpClient.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 #include "tests/support/LoopbackServer.hpp"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,11 @@ TEST_P(HttpClientBodyCap, BodyOverTheCapIsATransportError) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HttpClientBodyCap,
                          testing::Values(CapCase{1000, true, true}, CapCase{1000, false, true},
                                          CapCase{1001, true, false}, CapCase{1001, false, false},
-                                         CapCase{50'000, false, false}));
+                                         CapCase{50'000, false, false}),
+                         [](const testing::TestParamInfo<CapCase>& param) {
+                             const CapCase& c = param.param;
+                             return "Body" + std::to_string(c.bodyBytes) + (c.withLength ? "WithLength" : "Streamed");
+                         });
 
 TEST(HttpClient, DefaultCapIsEightMebibytes) {
     constexpr std::size_t kCap = 8u * 1024u * 1024u;
@@ -212,6 +217,30 @@ TEST(HttpClient, StalledRequestDoesNotHoldUpOthers) {
     EXPECT_EQ(result->body, "quick");
     EXPECT_FALSE(stalledCalled);
     EXPECT_EQ(client.PendingCount(), 1u);
+}
+
+TEST(HttpClient, WaitingForRequestsEndsWhenTheyFinishOrAtTheLimitOrAtAStop) {
+    LoopbackServer quick([](const LoopbackServer::Connection& c) { c.Respond(200, "quick"); });
+    LoopbackServer stalled([](const LoopbackServer::Connection& c) { c.WaitForClientClose(120'000); });
+    HttpClient client;
+    client.Get(quick.Url(), nullptr);
+    EXPECT_EQ(client.WaitUntilFinished(std::chrono::seconds(60)), HttpClient::WaitEnd::Finished);
+    EXPECT_EQ(client.ReadyCount(), 1u) << "finished, not yet delivered";
+
+    client.Get(stalled.Url(), nullptr);
+    EXPECT_EQ(client.WaitUntilFinished(std::chrono::milliseconds(50)), HttpClient::WaitEnd::TimedOut);
+
+    // Raised by a signal handler in the game: from another thread, while the wait sleeps.
+    std::thread stop([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        engine::StopRequest::Raise();
+    });
+    const HttpClient::WaitEnd end = client.WaitUntilFinished(std::chrono::seconds(60));
+    stop.join();
+    EXPECT_EQ(end, HttpClient::WaitEnd::Stopped);
+    EXPECT_EQ(client.WaitUntilFinished(std::chrono::seconds(60)), HttpClient::WaitEnd::Stopped)
+        << "the closing frame does not wait either";
+    engine::StopRequest::Clear();
 }
 
 TEST(HttpClient, ShutdownAbandonsStalledRequestAtOnce) {

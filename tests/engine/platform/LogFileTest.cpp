@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -70,6 +71,54 @@ TEST_F(LogFileTest, ThePreviousRunsLogIsKeptBesideAndOlderOnesDropped) {
     const std::string text = Read(folder / LogFile::FileName);
     EXPECT_NE(text.find("this run"), std::string::npos);
     EXPECT_EQ(text.find("last run"), std::string::npos);
+}
+
+// A folder or a pipe under the log's name is someone else's: neither moved nor written to (a
+// pipe without a reader would hold the start up), and the game goes on without a log.
+TEST_F(LogFileTest, SomethingOtherThanAFileUnderTheLogsNameIsLeftAlone) {
+    const fs::path log = folder / LogFile::FileName;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* error;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(log); Write(log / "mine.txt", "the user's own\n"); }, " is a folder"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, " is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(log);
+        Write(folder / LogFile::PreviousFileName, "last run\n");
+        c.make();
+        const fs::file_type type = fs::status(log).type();
+        {
+            LogFile file(folder);
+            EXPECT_FALSE(file.ok()) << c.what;
+            EXPECT_EQ(file.error(), "the log file " + log.string() + c.error) << c.what;
+            Log::Info("still logging");
+        }
+        EXPECT_EQ(fs::status(log).type(), type) << c.what << " stays where it is";
+        if (type == fs::file_type::directory) {
+            EXPECT_EQ(Read(log / "mine.txt"), "the user's own\n");
+        }
+        ASSERT_TRUE(fs::is_regular_file(folder / LogFile::PreviousFileName)) << c.what << " took the previous log's place";
+        EXPECT_EQ(Read(folder / LogFile::PreviousFileName), "last run\n") << c.what;
+    }
+    fs::remove_all(log);
+}
+
+TEST_F(LogFileTest, WhenThePreviousLogCannotBeMovedAsideThisRunFollowsIt) {
+    fs::create_directory(folder / LogFile::PreviousFileName); // a folder takes the previous log's name
+    Write(folder / LogFile::FileName, "last run\n");
+    {
+        LogFile file(folder);
+        ASSERT_TRUE(file.ok()) << file.error();
+        Log::Info("this run");
+    }
+    const std::string text = Read(folder / LogFile::FileName);
+    EXPECT_EQ(text.rfind("last run\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[warning] The previous log could not be moved aside"), std::string::npos) << text;
+    EXPECT_NE(text.find("[info] this run\n"), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_directory(folder / LogFile::PreviousFileName));
 }
 
 TEST_F(LogFileTest, AFolderThatCannotBeWrittenLeavesTheGameGoingWithoutAFile) {

@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TypingCase{{"1", "2", ".", "3", "4", "5", "6"}, "$12.345", true}, // then every key is ignored
                     TypingCase{{"9", "9", "9", "9", "9", "9", "9"}, "$999999", true},
                     TypingCase{{"1", ".", "2", "."}, "$1.2", true},              // a second "." is ignored
-                    TypingCase{{"0", "0", "0"}, "$000", false}));
+                    TypingCase{{"0", "0", "0"}, "$000", false}),
+    [](const testing::TestParamInfo<TypingCase>& param) {
+        std::string name = "Typed"; // the keys in order, "p" for the point: "Typed12p34"
+        for (const std::string& key : param.param.keys) name += key == "." ? "p" : key;
+        return name;
+    });
 
 TEST_F(CardPanel, DeletingDropsTheLastKeyAndFallsBackToTheRestingText) {
     panel->SetUI(10.0f);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <limits>
+#include <string>
+#include <string_view>
 
 using game::MoneyFormat;
 
@@ -36,7 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{2.675f, "#0.00", "2.68"}, Case{0.125f, "#0.00", "0.13"}, Case{0.994f, "#0.00", "0.99"},
         Case{9.995f, "#00.00", "10.00"}, Case{0.999f, "#.00", "1.00"}, Case{0.004f, "#.00", ".00"},
         // negatives keep their sign unless they round to zero
-        Case{-3.5f, "#0.00", "-3.50"}, Case{-0.001f, "#0.00", "0.00"}));
+        Case{-3.5f, "#0.00", "-3.50"}, Case{-0.001f, "#0.00", "0.00"}),
+    [](const testing::TestParamInfo<Case>& param) {
+        // The pattern, then the value: "#0.00" of -3.5 is "Hash0p00_Minus3p5".
+        auto spell = [](std::string_view text) {
+            std::string out;
+            for (const char c : text) out += c == '#' ? "Hash" : c == '.' ? "p" : c == '-' ? "Minus" : std::string(1, c);
+            return out;
+        };
+        char value[32];
+        const auto end = std::to_chars(value, value + sizeof value, param.param.value).ptr;
+        return spell(param.param.pattern) + "_" + spell(std::string_view(value, static_cast<std::size_t>(end - value)));
+    });
 
 TEST(MoneyFormat, DollarsPrefixesTheSign) {
     EXPECT_EQ(MoneyFormat::Dollars(0.5f, "#.00"), "$.50");

@@ -136,7 +136,10 @@ TEST_P(ProductRowLock, ARowOfLevelTwoOpensAtStoredLevelTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ProductRowLock,
-                         testing::Values(LockCase{0, true}, LockCase{1, true}, LockCase{2, false}, LockCase{3, false}));
+                         testing::Values(LockCase{0, true}, LockCase{1, true}, LockCase{2, false}, LockCase{3, false}),
+                         [](const testing::TestParamInfo<LockCase>& param) {
+                             return "PlayerLevel" + std::to_string(param.param.playerLevel);
+                         });
 
 TEST_F(ProductRow, ALockedRowTakesNoInputEvenWhenCalledDirectly) {
     ProductDetails* row = Row(Coffee, 2);
@@ -183,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  ArabicShaper::Shape("فتح عند مستوى المتجر3")},
                     LanguageCase{2, "Pão Fatiado", "Desbloqueie no nível 3 da loja."},
                     // Any other language leaves both as the scene set them.
-                    LanguageCase{5, "", ""}));
+                    LanguageCase{5, "", ""}),
+    [](const testing::TestParamInfo<LanguageCase>& param) { return "myLanguage" + std::to_string(param.param.language); });
 
 TEST_F(ProductRow, TheArabicLockReadsTheLevelLastRightToLeft) {
     Prefs::SetInt(SharedPref::myLanguage, 1);

@@ -5,6 +5,7 @@
 #include "game/core/SaveCodec.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/localisation/LocalizationManager.hpp"
+#include "tests/support/CaseName.hpp"
 
 #include <optional>
 #include <ostream>
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CashCase{"a new player cannot go past 100", std::nullopt, {3, 1}, false, 100.0f},
                     CashCase{"exactly the cash leaves exactly 0", 90.0f, {2, 1}, true, 0.0f},
                     CashCase{"a cent short buys nothing", 89.99f, {3}, false, 89.99f},
-                    CashCase{"no cash at all", 0.0f, {1}, false, 0.0f}));
+                    CashCase{"no cash at all", 0.0f, {1}, false, 0.0f}),
+    [](const testing::TestParamInfo<CashCase>& param) { return test::CaseName(param.param.what); });
 
 TEST_F(Cart, ACartEqualToTheCashAsShownIsBoughtThoughItsFloatsSumAHairAbove) {
     // Ten lines of 0.1 sum to 1.0000001 in floats; the player sees $1.00 against $1.00.

@@ -2,6 +2,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "game/frontend/RemoteConfigHandler.hpp"
+#include "tests/support/CaseName.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Statuses, RemoteConfig,
                          ::testing::Values(DependencyCase{nullptr, DependencyStatus::Available},
                                            DependencyCase{"UnavailableMissing", DependencyStatus::UnavailableMissing},
                                            DependencyCase{"UnavailableUpdating", DependencyStatus::UnavailableUpdating},
-                                           DependencyCase{"no such status", DependencyStatus::UnavailableOther}));
+                                           DependencyCase{"no such status", DependencyStatus::UnavailableOther}),
+                         [](const ::testing::TestParamInfo<DependencyCase>& param) {
+                             return param.param.setting ? test::CaseName(param.param.setting) : std::string("NoSetting");
+                         });
 
 } // namespace
