@@ -65,6 +65,7 @@ public:
     static void LogEvent(std::string_view name, std::vector<AnalyticsParameter> parameters);
     /// Switches collection on or off; off (as it starts) drops events.
     static void SetCollectionEnabled(bool enabled);
+    /// Whether events are collected now.
     static bool CollectionEnabled();
 };
 
