@@ -172,10 +172,14 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         engine::Random::InitState(seed);
         engine.AddSystem(engine::FramePhase::EarlyUpdate, [realTime] {
             engine::HttpClient& http = engine::HttpClient::Instance();
-            // On the stepped clock a frame takes no real time, so a download would land at a
-            // different frame every run; waiting for it keeps headless runs repeatable. A stop
+            // On the stepped clock a frame takes no real time, so a download (or the analytics
+            // check) would land at a different frame every run; waiting for it keeps headless runs
+            // repeatable. A stop
             // request ends the wait at once, on this frame and on the closing one.
-            if (!realTime) http.WaitUntilFinished(std::chrono::seconds(10));
+            if (!realTime) {
+                http.WaitUntilFinished(std::chrono::seconds(10));
+                engine::Analytics::WaitForChecks(std::chrono::seconds(2));
+            }
             http.DeliverCompleted();
         });
         engine.AddSystem(engine::FramePhase::EndOfFrame, [&engine] {

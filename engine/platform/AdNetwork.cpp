@@ -120,28 +120,30 @@ void AdNetwork::ShowRewardedAd(const std::string& adUnitId) {
         return;
     }
     rewarded_.state = State::Showing;
+    rewarded_.earned = false;
     const long long show = ++rewarded_.show;
     After(0.0, [this, adUnitId, show] {
         if (rewarded_.show == show && OnRewardedAdDisplayedEvent) OnRewardedAdDisplayedEvent(adUnitId, Info(adUnitId));
     });
-    After(Number("ads_latency_seconds", 1.0), [this, show] { EndRewarded(show, true); });
+    After(Number("ads_latency_seconds", 1.0), [this, show] { PayReward(show); });
+}
+
+void AdNetwork::PayReward(long long show) {
+    if (rewarded_.state != State::Showing || rewarded_.show != show || rewarded_.earned) return;
+    rewarded_.earned = true;
+    const std::string unit = rewarded_.unit;
+    const AdInfo info = Info(unit);
+    if (OnRewardedAdReceivedRewardEvent) OnRewardedAdReceivedRewardEvent(unit, info);
+    if (OnRewardedAdRevenuePaidEvent) OnRewardedAdRevenuePaidEvent(unit, info);
 }
 
 void AdNetwork::CloseRewardedAd() {
-    if (rewarded_.state == State::Showing) EndRewarded(rewarded_.show, false);
-}
-
-void AdNetwork::EndRewarded(long long show, bool watched) {
-    if (rewarded_.state != State::Showing || rewarded_.show != show) return;
+    if (rewarded_.state != State::Showing) return;
     const std::string unit = rewarded_.unit;
     rewarded_.state = State::Idle;
+    rewarded_.earned = false;
     ++rewarded_.show;
-    const AdInfo info = Info(unit);
-    if (watched) {
-        if (OnRewardedAdReceivedRewardEvent) OnRewardedAdReceivedRewardEvent(unit, info);
-        if (OnRewardedAdRevenuePaidEvent) OnRewardedAdRevenuePaidEvent(unit, info);
-    }
-    if (OnRewardedAdHiddenEvent) OnRewardedAdHiddenEvent(unit, info);
+    if (OnRewardedAdHiddenEvent) OnRewardedAdHiddenEvent(unit, Info(unit));
 }
 
 void AdNetwork::CreateMRec(const std::string& adUnitId) {
@@ -160,8 +162,9 @@ void AdNetwork::LoadMRec() {
         const std::string unit = mrec_.unit;
         if (fill) {
             mrec_.loaded = true;
+            mrec_.paid = false;
             if (OnMRecAdLoadedEvent) OnMRecAdLoadedEvent(unit, Info(unit));
-            if (mrec_.visible && OnMRecAdRevenuePaidEvent) OnMRecAdRevenuePaidEvent(unit, Info(unit));
+            if (mrec_.visible) PayMRecImpression();
         } else if (OnMRecAdLoadFailedEvent) {
             OnMRecAdLoadFailedEvent(unit, AdError{NoFill, "No Fill"});
         }
@@ -177,10 +180,14 @@ void AdNetwork::StartMRecAutoRefresh(const std::string& adUnitId) {
 
 void AdNetwork::ShowMRec(const std::string& adUnitId) {
     if (!mrec_.created || mrec_.unit != adUnitId) return;
-    const bool wasShown = mrec_.visible;
     mrec_.visible = true;
-    // An impression is paid each time a loaded rectangle comes on screen.
-    if (!wasShown && mrec_.loaded && OnMRecAdRevenuePaidEvent) OnMRecAdRevenuePaidEvent(adUnitId, Info(adUnitId));
+    if (mrec_.loaded) PayMRecImpression();
+}
+
+void AdNetwork::PayMRecImpression() {
+    if (mrec_.paid) return;
+    mrec_.paid = true;
+    if (OnMRecAdRevenuePaidEvent) OnMRecAdRevenuePaidEvent(mrec_.unit, Info(mrec_.unit));
 }
 
 void AdNetwork::HideMRec(const std::string& adUnitId) {

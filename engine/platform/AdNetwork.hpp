@@ -2,8 +2,10 @@
 
 // In-process stand-in for an ad mediation SDK. It behaves as one does: initialisation takes a
 // while, loads take a while and can fail (no fill), a rewarded ad is shown, pays its reward
-// when watched to the end and closes, or is closed early without reward; the medium rectangle
-// refreshes by itself. Every callback is delivered on the main thread, in the Update phase.
+// when watched to the end and stays up until the player closes it, or is closed early without
+// reward; the medium rectangle refreshes by itself and pays one impression per ad it loads.
+// It answers only what a real SDK answers: whether an ad is on screen is for the game to
+// follow from the callbacks. Every callback is delivered on the main thread, in the Update phase.
 // Its behaviour comes from settings (content/settings.json, SUPERMARKET_<NAME>):
 //   ads_init_seconds     initialisation time (default 1)
 //   ads_load_seconds     time a load takes (default 1)
@@ -73,11 +75,12 @@ public:
     /// ready or showing).
     void LoadRewardedAd(const std::string& adUnitId);
     bool IsRewardedAdReady(const std::string& adUnitId) const;
-    /// Shows the loaded ad; with none ready, reports a display failure.
+    /// Shows the loaded ad; with none ready, reports a display failure. The reward follows
+    /// after "ads_latency_seconds"; the ad stays up until CloseRewardedAd.
     void ShowRewardedAd(const std::string& adUnitId);
-    /// The player closes the ad on screen: before its end there is no reward.
+    /// The player closes the ad on screen (its close button): hidden follows at once; before the
+    /// reward there is none.
     void CloseRewardedAd();
-    bool rewardedShowing() const { return rewarded_.state == State::Showing; }
 
     // Medium rectangle.
     InfoHandler OnMRecAdLoadedEvent;
@@ -88,6 +91,8 @@ public:
     void CreateMRec(const std::string& adUnitId);
     /// Reloads the view's ad every 30 s (and 5 s after a failed load).
     void StartMRecAutoRefresh(const std::string& adUnitId);
+    /// Puts the view on screen; the ad it holds reports its impression the first time it is
+    /// seen, so once per load however often the view is shown again.
     void ShowMRec(const std::string& adUnitId);
     void HideMRec(const std::string& adUnitId);
     /// The view is shown and has an ad to show.
@@ -104,12 +109,14 @@ private:
     struct Rewarded {
         State state = State::Idle;
         std::string unit;
-        long long show = 0; ///< number of the current showing, so a stale end is ignored
+        long long show = 0;  ///< number of the current showing, so a stale reward is ignored
+        bool earned = false; ///< the ad on screen has paid its reward
     };
     struct MRec {
         bool created = false;
         bool visible = false;
         bool loaded = false;
+        bool paid = false; ///< the loaded ad has reported its impression
         bool loading = false;
         bool refresh = false;
         std::string unit;
@@ -123,7 +130,8 @@ private:
     bool Fills(const char* setting);
     AdInfo Info(const std::string& unit) const;
     void LoadMRec();
-    void EndRewarded(long long show, bool watched);
+    void PayReward(long long show);
+    void PayMRecImpression();
 
     Engine& engine_;
     int systemId_ = 0;

@@ -1,14 +1,22 @@
 #include "engine/platform/Analytics.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StopRequest.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -16,10 +24,11 @@ namespace {
 
 struct State {
     std::filesystem::path file;
-    std::ofstream out;
-    bool enabled = true;
+    int fd = -1;
+    bool enabled = false;
     bool reportedFailure = false;
     AnalyticsCapture* capture = nullptr;
+    std::function<DependencyStatus()> check;
 };
 
 State& Analytics_() {
@@ -27,10 +36,48 @@ State& Analytics_() {
     return state;
 }
 
+/// Checks still running on their worker threads. Never destroyed: a detached worker may finish
+/// after main has returned.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
+InFlight& Checks() {
+    static InFlight* checks = new InFlight;
+    return *checks;
+}
+
+/// Writes all of `text`; false on any error.
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void CloseOutput(State& s) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+DependencyStatus StatusNamed(const std::string& wanted) {
+    for (int i = 0; i <= static_cast<int>(DependencyStatus::UnavailableOther); ++i) {
+        const auto status = static_cast<DependencyStatus>(i);
+        if (wanted == DependencyStatusName(status)) return status;
+    }
+    return DependencyStatus::UnavailableOther;
+}
+
 void Record(AnalyticsEvent event) {
     State& s = Analytics_();
     if (!s.enabled) return;
-    if (s.out.is_open()) {
+    if (s.fd >= 0) {
         nlohmann::ordered_json line;
         line["event"] = event.name;
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
@@ -41,9 +88,9 @@ void Record(AnalyticsEvent event) {
                 params[p.name] = std::get<double>(p.value);
         }
         line["parameters"] = std::move(params);
-        s.out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-        s.out.flush();
-        if (!s.out && !s.reportedFailure) {
+        const std::string text =
+            line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+        if (!WriteAll(s.fd, text) && !s.reportedFailure) {
             s.reportedFailure = true;
             Log::Error("Analytics: cannot write to " + s.file.string());
         }
@@ -64,27 +111,59 @@ const char* DependencyStatusName(DependencyStatus status) {
 
 std::future<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
     // Settings are read here, on the caller's thread; the worker only hands the answer back.
-    const std::string wanted = Settings::Get("analytics_dependencies", "Available");
-    return std::async(std::launch::async, [wanted] {
-        for (int i = 0; i <= static_cast<int>(DependencyStatus::UnavailableOther); ++i) {
-            const auto status = static_cast<DependencyStatus>(i);
-            if (wanted == DependencyStatusName(status)) return status;
-        }
-        return DependencyStatus::UnavailableOther;
-    });
+    std::function<DependencyStatus()> check = Analytics_().check;
+    if (!check) check = [wanted = Settings::Get("analytics_dependencies", "Available")] { return StatusNamed(wanted); };
+    std::promise<DependencyStatus> answer;
+    std::future<DependencyStatus> result = answer.get_future();
+    {
+        std::lock_guard lock(Checks().mutex);
+        ++Checks().running;
+    }
+    // Detached, unlike std::async, whose future would wait for a slow check when dropped.
+    std::thread([check = std::move(check), answer = std::move(answer)]() mutable {
+        answer.set_value(check());
+        InFlight& checks = Checks();
+        std::lock_guard lock(checks.mutex);
+        --checks.running;
+        checks.done.notify_all();
+    }).detach();
+    return result;
 }
+
+bool Analytics::WaitForChecks(std::chrono::milliseconds limit) {
+    InFlight& checks = Checks();
+    std::unique_lock lock(checks.mutex);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // Woken when a check ends; a stop request is looked at every few milliseconds.
+    while (checks.running > 0 && !StopRequest::Raised() && std::chrono::steady_clock::now() < until)
+        checks.done.wait_for(lock, std::chrono::milliseconds(5));
+    return checks.running == 0;
+}
+
+void Analytics::SetDependencyCheck(std::function<DependencyStatus()> check) { Analytics_().check = std::move(check); }
 
 void Analytics::SetOutput(const std::filesystem::path& file) {
     State& s = Analytics_();
-    s.out.close();
+    CloseOutput(s);
     s.file = file;
     s.reportedFailure = false;
     if (file.empty()) return;
-    s.out.open(file, std::ios::app);
-    if (!s.out) {
+    const auto refuse = [&](const std::string& why) {
         s.reportedFailure = true;
-        Log::Error("Analytics: cannot open " + file.string() + "; events are not recorded");
+        Log::Error("Analytics: " + why + "; events are not recorded");
+    };
+    const std::string notRegular = file.string() + " is not a regular file";
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(notRegular);
+    // Non-blocking, so a FIFO put there since cannot hold up the start either; fstat then has
+    // the last word on what was opened.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return refuse("cannot open " + file.string() + " (" + std::strerror(errno) + ")");
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(notRegular);
     }
+    s.fd = fd;
 }
 
 void Analytics::LogEvent(std::string_view name, std::string_view parameter, std::string_view value) {
@@ -97,9 +176,17 @@ void Analytics::LogEvent(std::string_view name, std::vector<AnalyticsParameter> 
 
 void Analytics::SetCollectionEnabled(bool enabled) { Analytics_().enabled = enabled; }
 
-AnalyticsCapture::AnalyticsCapture() : previous_(Analytics_().capture) { Analytics_().capture = this; }
+bool Analytics::CollectionEnabled() { return Analytics_().enabled; }
 
-AnalyticsCapture::~AnalyticsCapture() { Analytics_().capture = previous_; }
+AnalyticsCapture::AnalyticsCapture() : previous_(Analytics_().capture), previousEnabled_(Analytics_().enabled) {
+    Analytics_().capture = this;
+    Analytics_().enabled = true;
+}
+
+AnalyticsCapture::~AnalyticsCapture() {
+    Analytics_().capture = previous_;
+    Analytics_().enabled = previousEnabled_;
+}
 
 bool AnalyticsCapture::Contains(std::string_view name, std::string_view parameter, std::string_view value) const {
     for (const auto& e : events_) {

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.hpp"
 
+#include <chrono>
 #include <future>
-#include <memory>
 #include <string>
 
 namespace game {
@@ -11,11 +11,11 @@ namespace game {
 void RemoteConfigHandler::Start() { StartAsync(CheckDependencies()); }
 
 engine::Task RemoteConfigHandler::CheckDependencies() {
-    auto check = std::make_shared<std::future<engine::DependencyStatus>>(engine::Analytics::CheckAndFixDependenciesAsync());
-    // The answer is taken on the main thread, never before the next frame, so a headless run
-    // gets it at the same frame every time.
-    co_await engine::NextFrame{};
-    dependencyStatus = check->get();
+    std::future<engine::DependencyStatus> check = engine::Analytics::CheckAndFixDependenciesAsync();
+    // Polled once a frame and taken only when it is there: a slow check never holds up a frame.
+    // A plain loop, not WaitUntil: GCC 12 can destroy a capturing lambda in a co_await twice.
+    while (check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
+    dependencyStatus = check.get();
     if (dependencyStatus == engine::DependencyStatus::Available)
         InitializeAnalytics();
     else

@@ -78,7 +78,9 @@ void AdsManager::InitializeRewardedAds() {
     network->OnRewardedAdLoadFailedEvent = [self](const std::string& unit, const engine::AdError& error) {
         if (AdsManager* ads = self.get()) ads->OnRewardedAdLoadFailedEvent(unit, error);
     };
-    network->OnRewardedAdDisplayedEvent = [](const std::string&, const engine::AdInfo&) {};
+    network->OnRewardedAdDisplayedEvent = [self](const std::string& unit, const engine::AdInfo& info) {
+        if (AdsManager* ads = self.get()) ads->OnRewardedAdDisplayedEvent(unit, info);
+    };
     network->OnRewardedAdFailedToDisplayEvent = [self](const std::string& unit, const engine::AdError& error,
                                                        const engine::AdInfo&) {
         if (AdsManager* ads = self.get()) ads->OnRewardedAdFailedToDisplayEvent(unit, error);
@@ -111,20 +113,32 @@ void AdsManager::OnRewardedAdLoadFailedEvent(const std::string&, const engine::A
     Invoke(&AdsManager::LoadRewardedAd, 1.0f);
 }
 
+void AdsManager::OnRewardedAdDisplayedEvent(const std::string&, const engine::AdInfo&) {
+    if (rewardedScreen_ == RewardedScreen::Asked) rewardedScreen_ = RewardedScreen::Displayed;
+}
+
 void AdsManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const engine::AdError&) {
-    // A late failure of an earlier request leaves the reward of an ad now on screen alone.
-    if (!rewardedShowing()) showingReward_ = nullptr;
+    // The ad asked for did not come up; a late failure of an earlier request that found nothing
+    // ready leaves an ad already displayed, and its reward, alone.
+    if (rewardedScreen_ != RewardedScreen::Displayed) {
+        rewardedScreen_ = RewardedScreen::None;
+        rewardEarned_ = false;
+        showingReward_ = nullptr;
+    }
     RaiseAdsLoaded();
     LoadRewardedAd();
 }
 
 void AdsManager::OnRewardedAdHiddenEvent(const std::string&, const engine::AdInfo&) {
+    rewardedScreen_ = RewardedScreen::None;
+    rewardEarned_ = false;
     showingReward_ = nullptr;
     RaiseAdsLoaded();
     LoadRewardedAd();
 }
 
 void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string& unit, const engine::AdInfo& info) {
+    if (rewardedShowing()) rewardEarned_ = true;
     // The reward of the ad that was watched, once; a copy, so an action that asks for another
     // ad cannot destroy itself while it runs.
     const std::function<void()> action = std::exchange(showingReward_, nullptr);
@@ -149,25 +163,27 @@ void AdsManager::ReportImpression(const char* type, const std::string& unit, dou
 }
 
 void AdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
-    engine::AdNetwork* network = Network();
-    // The ad on screen keeps the reward it was shown for: a second request has no ad to show.
-    if (network && network->rewardedShowing()) {
+    // The ad on screen keeps the reward it was shown for, until the player closes it: a second
+    // request has no ad to show.
+    if (rewardedShowing()) {
         engine::Log::Info("A rewarded ad is already showing; this request shows nothing");
         return;
     }
     OnRewardRecieved = std::move(m_RewardRecieved);
-    showingReward_ = OnRewardRecieved;
-    if (network) network->ShowRewardedAd(adUnitId);
+    engine::AdNetwork* network = Network();
+    if (!network) return;
+    // Only an ad that is ready comes up; without one the SDK shows nothing and says so later.
+    if (Is_RewardedReady()) {
+        showingReward_ = OnRewardRecieved;
+        rewardedScreen_ = RewardedScreen::Asked;
+        rewardEarned_ = false;
+    }
+    network->ShowRewardedAd(adUnitId);
 }
 
 bool AdsManager::Is_RewardedReady() const {
     engine::AdNetwork* network = Network();
     return network && network->IsInitialized() && network->IsRewardedAdReady(adUnitId);
-}
-
-bool AdsManager::rewardedShowing() const {
-    engine::AdNetwork* network = Network();
-    return network && network->rewardedShowing();
 }
 
 void AdsManager::ShowMrec() {

@@ -52,8 +52,11 @@ public:
 
     /// The game wants the medium rectangle shown (it appears once the SDK has one).
     bool mrecVisible() const { return mrecWanted_; }
-    /// A rewarded ad is on screen.
-    bool rewardedShowing() const;
+    /// A rewarded ad is on screen: from a show of a ready ad until the SDK reports it closed
+    /// or failed to display.
+    bool rewardedShowing() const { return rewardedScreen_ != RewardedScreen::None; }
+    /// The rewarded ad on screen has paid its reward and waits for the player to close it.
+    bool rewardEarned() const { return rewardEarned_; }
 
 private:
     engine::Task StartUp();
@@ -62,7 +65,12 @@ private:
     void InitializeRewardedAds();
     engine::AdNetwork* Network() const;
 
+    /// Where the rewarded ad asked for stands: shown and waiting for the SDK's displayed
+    /// callback, or displayed.
+    enum class RewardedScreen { None, Asked, Displayed };
+
     void OnRewardedAdLoadedEvent(const std::string& unit, const engine::AdInfo& info);
+    void OnRewardedAdDisplayedEvent(const std::string& unit, const engine::AdInfo& info);
     void OnRewardedAdLoadFailedEvent(const std::string& unit, const engine::AdError& error);
     void OnRewardedAdFailedToDisplayEvent(const std::string& unit, const engine::AdError& error);
     void OnRewardedAdHiddenEvent(const std::string& unit, const engine::AdInfo& info);
@@ -73,6 +81,8 @@ private:
     static void RaiseAdsLoaded();
 
     std::function<void()> showingReward_; ///< the action of the ad on screen, paid by its reward only
+    RewardedScreen rewardedScreen_ = RewardedScreen::None;
+    bool rewardEarned_ = false;
     bool mrecWanted_ = false;
     bool mrecCreated_ = false;
 };

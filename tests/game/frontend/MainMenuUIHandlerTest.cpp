@@ -1,5 +1,7 @@
 #include "MenuTestSupport.hpp"
 
+#include "engine/platform/AdNetwork.hpp"
+
 using namespace engine;
 using menu_test::Menu;
 
@@ -23,12 +25,16 @@ TEST_F(Menu, AFirstLaunchShowsTheDefaultsAndAsksForTheProfile) {
 TEST_F(Menu, RewardedAdsPayCashAndLightAndTheLabelsFollow) {
     Open();
     auto ready = [&] { return engine.RunUntil([&] { return ads->Is_RewardedReady(); }, 6.0); };
+    // The watched ad stays up until the player closes it (the overlay's close).
+    auto close = [&] { engine.GetService<AdNetwork>().CloseRewardedAd(); };
     ASSERT_TRUE(ready());
     Click("FreeCashButton");
     engine.RunFor(1.0);
+    close();
     ASSERT_TRUE(ready());
     Click("FreeCashButton");
     engine.RunFor(1.0);
+    close();
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 0.0f), 160.0f);
     EXPECT_EQ(Label("CashPill/Amount")->text, "160.00");
     ASSERT_TRUE(ready());

@@ -2,6 +2,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Sprite.hpp"
+#include "engine/platform/AdNetwork.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -47,6 +48,8 @@ protected:
     bool AdReady() {
         return engine.RunUntil([&] { return ads->Is_RewardedReady(); }, 6.0);
     }
+    // A watched ad stays up until the player closes it (the overlay's close).
+    void CloseAd() { engine.GetService<AdNetwork>().CloseRewardedAd(); }
 
     template <class T>
     T* Widget(const char* name) {
@@ -173,11 +176,13 @@ TEST_F(HUD, RewardsArriveOnlyWhenTheAdPays) {
     engine.RunFor(1.5);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", 0.0f), 130.0f);
     EXPECT_EQ(hud->cashTxt[0]->text, "130.00");
+    CloseAd();
 
     ASSERT_TRUE(AdReady());
     hud->RewardLightPlayer();
     ::setenv("SUPERMARKET_ADS_FILL", "0", 1); // the load after this ad finds none
     engine.RunFor(1.5);
+    CloseAd();
     EXPECT_TRUE(analytics.Contains("GetLight_Button", "_UiHandler", "Clicked"));
     EXPECT_EQ(Prefs::GetInt("Light", 0), 60);
 
@@ -210,6 +215,7 @@ TEST_F(HUD, SavedNumbersThatAreNotSaneShowAndCountAsTheirDefaults) {
     ASSERT_TRUE(AdReady());
     hud->RewardPlayer();
     engine.RunFor(1.5);
+    CloseAd();
     ASSERT_TRUE(AdReady());
     hud->RewardLightPlayer();
     engine.RunFor(1.5);

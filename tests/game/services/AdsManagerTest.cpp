@@ -57,16 +57,23 @@ TEST_F(Ads, TheSdkStartsTwoSecondsLaterAndARewardArrivesAfterTheAd) {
     EXPECT_EQ(rewards, 0);
     engine.RunFor(0.3);
     EXPECT_EQ(rewards, 1);
-    EXPECT_FALSE(ads->rewardedShowing());
     ASSERT_EQ(analytics.Count("ad_impression"), 1u);
     EXPECT_TRUE(analytics.Contains("ad_impression", "ad_type", "Rewarded"));
     EXPECT_TRUE(analytics.Contains("ad_impression", "ad_unit_id", "rewarded-unit"));
+
+    // The ad stays up after its reward until the player closes it; only then is the next loaded.
+    EXPECT_FALSE(RunUntilReady(3.0));
+    EXPECT_TRUE(ads->rewardedShowing());
+    EXPECT_TRUE(ads->rewardEarned());
+    network().CloseRewardedAd();
+    EXPECT_FALSE(ads->rewardedShowing());
     EXPECT_TRUE(RunUntilReady(2.0)) << "closing the ad loads the next one";
+    EXPECT_EQ(rewards, 1);
 }
 
-// "Get Cash" then "Get Light" while the cash ad is still up: the ad on screen pays the cash it
-// was shown for, once; the request that found an ad already showing gets nothing and is not
-// reported as an impression.
+// "Get Cash" then "Get Light" while the cash ad is still up, before and after its reward: the
+// ad on screen pays the cash it was shown for, once; a request that found an ad already showing
+// gets nothing and is not reported as an impression.
 TEST_F(Ads, ARequestWhileAnAdIsShowingNeverTakesOverItsReward) {
     ASSERT_TRUE(RunUntilReady());
     int cash = 0, light = 0;
@@ -74,11 +81,15 @@ TEST_F(Ads, ARequestWhileAnAdIsShowingNeverTakesOverItsReward) {
     engine.RunFor(0.5);
     ads->ShowRewardedAd([&] { ++light; });
     engine.RunFor(1.0);
+    ads->ShowRewardedAd([&] { ++light; });
+    engine.RunFor(1.5);
     EXPECT_EQ(cash, 1);
     EXPECT_EQ(light, 0);
     EXPECT_EQ(analytics.Count("ad_impression"), 1u);
 
-    // The next request, once an ad is ready again, pays only its own action.
+    // The next request, once the player has closed the ad and another is ready, pays only its
+    // own action.
+    network().CloseRewardedAd();
     ASSERT_TRUE(RunUntilReady(2.0));
     ads->ShowRewardedAd([&] { ++light; });
     engine.RunFor(1.5);
@@ -181,6 +192,25 @@ TEST_F(Ads, TheMediumRectangleFollowsShowAndHideAndReportsItsImpressions) {
     EXPECT_FALSE(network().mrecShown());
     EXPECT_TRUE(log.ContainsFragment("Showing MRec", LogLevel::Error));
     EXPECT_TRUE(log.ContainsFragment("Hiding MRec", LogLevel::Error));
+}
+
+// Showing the pause menu again and again shows the same ad: one impression per ad loaded, the
+// next one with the refresh. An ad loaded while the view is hidden pays when first seen.
+TEST_F(Ads, TheMediumRectanglePaysOneImpressionPerLoadedAd) {
+    engine.RunFor(4.5); // created at initialisation, its first ad loaded, never shown
+    ASSERT_TRUE(ads->Is_MRecReady());
+    EXPECT_EQ(analytics.Count("ad_impression"), 0u) << "an ad nobody saw";
+    for (int i = 0; i < 3; ++i) {
+        ads->ShowMrec();
+        engine.RunFor(1.0);
+        ads->HideMrec();
+        engine.RunFor(1.0);
+    }
+    EXPECT_EQ(analytics.Count("ad_impression"), 1u);
+    ads->ShowMrec();
+    engine.RunFor(31.0); // the refresh brings a new ad while the view is up
+    EXPECT_EQ(analytics.Count("ad_impression"), 2u);
+    EXPECT_TRUE(analytics.Contains("ad_impression", "ad_type", "Big_Banner"));
 }
 
 TEST_F(Ads, AnUnfilledMediumRectangleStaysEmptyUntilARefreshFills) {
