@@ -118,7 +118,8 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
         box->myObjects.emplace_back(real->transform());
     }
     opened->SetActive(false);
-    object->AddComponent<engine::Outline>();
+    // The box's own glow: on for a new player's first boxes and while aimed at (DeliveryBox).
+    box->highlight = object->AddComponent<engine::Outline>();
     return box;
 }
 
@@ -137,7 +138,9 @@ DeliveryBox* MakeShelfBox(Transform* holder, GameObject* shelfTemplate, Vector3 
     MakeClosedModel(closed, flat, {0.4f, 0.45f, 0.55f, 1.0f}, "SHELF");
     box->closed = closed;
     box->Box = closed;
-    object->AddComponent<engine::Outline>();
+    // Lit only while aimed at.
+    box->highlight = object->AddComponent<engine::Outline>();
+    box->highlight->SetEnabled(false);
     return box;
 }
 

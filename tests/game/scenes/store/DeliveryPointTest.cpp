@@ -157,6 +157,38 @@ TEST_F(DeliveryPointTest, TenDeliveredBoxesComeToRestOnThePavementApart) {
     }
 }
 
+TEST_F(DeliveryPointTest, BoxesGlowForANewPlayerAndOtherwiseOnlyWhileAimedAt) {
+    for (const int tutorialDone : {0, 1}) {
+        SCOPED_TRACE(tutorialDone ? "after the first pick-up" : "a new player");
+        Prefs::SetInt("DeliveryTutorial", tutorialDone);
+        Load();
+        if (tutorialDone == 0) { // the second round's boxes are these, dropped again after the restart
+            PendingDelivery* deliveries = PendingDelivery::Instance();
+            ProductAmounts goods = LoadCatalogue().products.front().product;
+            goods.totalAmount = 1;
+            goods.deliveryTime = 0.0f;
+            ProductAmounts unit;
+            unit.myProductType = ProductType::Shelf;
+            unit.totalAmount = 1;
+            deliveries->productAmounts = {goods, unit};
+            deliveries->Save();
+        }
+        engine.RunFor(1.5);
+        const auto boxes = Dropped();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (DeliveryBox* box : boxes) {
+            SCOPED_TRACE(box->name());
+            ASSERT_NE(box->highlight.get(), nullptr) << "the box's outline is its highlight";
+            EXPECT_EQ(box->highlight->enabled(), !box->IsShelf && tutorialDone == 0);
+            box->Interact();
+            EXPECT_TRUE(box->highlight->enabled()) << "aimed at";
+            UIHandler::DisableInteractBtn();
+            box->NonInteract();
+            EXPECT_FALSE(box->highlight->enabled()) << "the aim has left it";
+        }
+    }
+}
+
 TEST_F(DeliveryPointTest, TheCountdownShowsOnTheScreenAndTheBoxesOfARestartComeBack) {
     Load();
     EXPECT_FALSE(Display()->activeSelf());
