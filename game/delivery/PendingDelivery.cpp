@@ -289,6 +289,12 @@ std::int32_t PendingDelivery::UsedBoxes(std::size_t line) const {
     return line < usedBoxes_.size() ? usedBoxes_[line] : 0;
 }
 
+bool PendingDelivery::CanUseBox(int line) const {
+    if (line < 0 || static_cast<std::size_t>(line) >= productAmounts.size()) return false;
+    const ProductAmounts& entry = productAmounts[static_cast<std::size_t>(line)];
+    return entry.isCompleted && UsedBoxes(static_cast<std::size_t>(line)) < entry.totalAmount;
+}
+
 bool PendingDelivery::MarkBoxUsed(int line) {
     EnsureLoaded();
     usedBoxes_.resize(productAmounts.size(), 0);
@@ -300,8 +306,11 @@ bool PendingDelivery::MarkBoxUsed(int line) {
     productAmounts[static_cast<std::size_t>(line)].isPlaced = true;
     ++usedBoxes_[static_cast<std::size_t>(line)];
     Prune();
-    // A running countdown saves at its next tick; otherwise save now (which also restarts it).
-    if (timerState == TimerState::none || timerState == TimerState::Ended) Save();
+    // Written now, in the frame of the goods it gave: a stop before the next tick must not drop it again.
+    if (timerState == TimerState::none || timerState == TimerState::Ended)
+        Save(); // also restarts the countdowns
+    else
+        WriteList();
     return true;
 }
 

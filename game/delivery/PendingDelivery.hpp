@@ -63,9 +63,11 @@ public:
     engine::Task InstantiateBoxes(int currentIndeX, int totalAmount);
 
     /// Records that one box of line `line` was emptied or set down: marks the line placed and
-    /// forgets the line once all its boxes are used. Saves unless a countdown will save anyway.
+    /// forgets the line once all its boxes are used, and saves the list at once.
     /// False (with an error line) when there is no such line.
     bool MarkBoxUsed(int line);
+    /// True when line `line` has a delivered box still to use, so MarkBoxUsed(line) will succeed.
+    bool CanUseBox(int line) const;
     /// Boxes of line `line` used so far; 0 for no such line.
     std::int32_t UsedBoxes(std::size_t line) const;
 

@@ -352,6 +352,20 @@ TEST_F(Deliveries, UsingEveryBoxOfALineForgetsItAndRenumbersTheBoxesOfLaterLines
     EXPECT_TRUE(log.ContainsFragment("no pending delivery was marked as placed", LogLevel::Error));
 }
 
+TEST_F(Deliveries, ABoxUsedWhileAnotherLineCountsDownIsSavedInTheSameFrame) {
+    PendingDelivery* d = Make();
+    engine.Frame();
+    d->productAmounts = {Line(ProductType::Milk, 2, 0.0f), Line(ProductType::Eggs, 1, 30.0f)};
+    d->Save();
+    engine.RunFor(1.0);
+    ASSERT_EQ(d->TimerEnded(), State::inProgress);
+    ASSERT_TRUE(d->MarkBoxUsed(0));
+    const auto stored = Stored();
+    ASSERT_EQ(stored.usedBoxes.size(), 2u);
+    EXPECT_EQ(stored.usedBoxes[0], 1) << "not left for the next tick";
+    EXPECT_TRUE(stored.list[0].isPlaced);
+}
+
 TEST_F(Deliveries, ALineUsedUpWhileBoxesDropIsForgottenOnceTheyHaveLanded) {
     PendingDelivery* d = Make();
     engine.Frame();
