@@ -119,18 +119,24 @@ TEST_F(DeliveryPointTest, EveryCatalogueProductAndTheShelfUnitHaveABox) {
     Load();
     PendingDelivery* deliveries = PendingDelivery::Instance();
     const Catalogue catalogue = LoadCatalogue();
-    ASSERT_EQ(deliveries->deliveryBoxes.size(), catalogue.products.size() + 1);
-    for (std::size_t i = 0; i < catalogue.products.size(); ++i) {
-        DeliveryBox* box = deliveries->deliveryBoxes[i].get();
+    ASSERT_EQ(deliveries->deliveryBoxes.size(), catalogue.products.size()) << "a box of goods each, and the shelf box";
+    std::size_t i = 0;
+    for (const CatalogueEntry& entry : catalogue.products) {
+        if (entry.product.myProductType == ProductType::Shelf) continue;
+        DeliveryBox* box = deliveries->deliveryBoxes[i++].get();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->productAmount.myProductType, catalogue.products[i].product.myProductType);
+        EXPECT_EQ(box->productAmount.myProductType, entry.product.myProductType);
+        EXPECT_FALSE(box->IsShelf);
         EXPECT_EQ(box->myObjects.size(), static_cast<std::size_t>(catalogue.itemsPerBox));
         EXPECT_EQ(box->myItems.size(), box->myObjects.size());
+        for (const auto& item : box->myObjects)
+            EXPECT_EQ(item->gameObject()->GetComponent<Product>()->product.myProductType, entry.product.myProductType);
         EXPECT_FALSE(box->gameObject()->activeInHierarchy()) << "templates never run";
     }
     DeliveryBox* shelf = deliveries->deliveryBoxes.back().get();
     EXPECT_TRUE(shelf->IsShelf);
     EXPECT_EQ(shelf->productAmount.myProductType, ProductType::Shelf);
+    EXPECT_EQ(shelf->productAmount.myPrice, AllProducts::FindProduct(ProductType::Shelf)->myPrice);
     EXPECT_EQ(shelf->Shelf.get(), GameManager::Instance()->ShelfTemplate.get()) << "the unit the manager rebuilds";
 }
 
