@@ -8,6 +8,7 @@
 #include "game/delivery/DeliveryBox.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,21 @@ private:
     DeliveryBox* TemplateFor(ProductType type) const;
     engine::Vector3 DropPosition() const;
 
+    /// Starts InstantiateBoxes for `boxes` boxes of line `line` once fewer than MaxDroppingLines run.
+    void DropBoxes(int line, int boxes);
+    void StartQueuedDrops();
+
+    struct QueuedDrop {
+        int line;
+        int boxes;
+    };
+    static constexpr int MaxDroppingLines = 3; ///< lines dropping their boxes at once
+
     std::vector<std::int32_t> usedBoxes_; ///< parallel to productAmounts
+    std::deque<QueuedDrop> dropQueue_;    ///< lines waiting for their boxes to be dropped
     bool loaded_ = false;
     bool started_ = false;               ///< Start has run (it resumes the countdown)
-    int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile
+    int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile nor while some wait
     bool prunePending_ = false;          ///< a prune waits for the dropping routines to end
     std::vector<engine::Ref<DeliveryBox>> dropped_; ///< the boxes this component dropped, while they live
 };
