@@ -227,8 +227,10 @@ engine::Task CheckoutHandler::AutoServeRoutine() {
 
     Play(SoundName::CheckOut);
     const float total = totalPayableAmount;
+    // The cash before the booking, as a payment panel does: the XP the booking grants is flushed
+    // at once, and must never reach the disk without the money of the same sale.
+    if (isStarted) engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
     CompleteCheckout(total);
-    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
 }
 
 bool CheckoutHandler::BillItem(Product& product) {

@@ -38,6 +38,12 @@ void SetHighlight(engine::Outline* outline, bool on) {
     if (outline) outline->SetEnabled(on);
 }
 
+/// True while the object mover holds a piece of furniture.
+bool PlacingFurniture() {
+    const ObjectMover* mover = ObjectMover::Existing();
+    return mover && mover->isObjectHeld;
+}
+
 void SetPlayerFree(bool free) {
     if (engine::FirstPersonController* fpc = PlayerHandler::FCP()) {
         fpc->canMove = free;
@@ -62,6 +68,8 @@ void DeliveryBox::Start() {
 
 void DeliveryBox::Interact() {
     if (PlayerHandler::CurrentDeliveryBox()) return;
+    // A unit being placed fills the hands as a box does; it would be left floating where it is.
+    if (PlacingFurniture()) return;
     if (!IsShelf) InstructionHandler::Instance()->ShowInstruction("Pick up this box.");
     SetHighlight(highlight.get(), true);
     engine::Log::Info("Added Listener");
@@ -79,7 +87,21 @@ void DeliveryBox::NonInteract() {
     SetHighlight(highlight.get(), false);
 }
 
+bool DeliveryBox::HandsFree() const {
+    // The hand button may be pressed after the hands were filled some other way.
+    if (PlayerHandler::CurrentDeliveryBox()) {
+        engine::Log::Warning("DeliveryBox: a box is already in hand; " + name() + " stays where it is");
+        return false;
+    }
+    if (PlacingFurniture()) {
+        engine::Log::Warning("DeliveryBox: a piece of furniture is being placed; set it down before picking up " + name());
+        return false;
+    }
+    return true;
+}
+
 void DeliveryBox::PickUpBox() {
+    if (!HandsFree()) return;
     PlayerHandler* player = PlayerHandler::Instance();
     engine::Transform* hold = player ? player->boxPosT.get() : nullptr;
     if (!hold) {
@@ -98,9 +120,11 @@ void DeliveryBox::PickUpBox() {
 
     engine::Tween::EulerAngles(transform(), hold->eulerAngles(), 0.2f);
     engine::Ref<DeliveryBox> self(this);
+    lifting_ = true;
     engine::Tween::Move(transform(), hold->position(), 0.5f).OnComplete([self] {
         DeliveryBox* box = self.get();
         if (!box) return;
+        box->lifting_ = false;
         if (engine::GameObject* open = box->opened.get()) open->SetActive(true);
         if (engine::GameObject* shut = box->closed.get()) shut->SetActive(false);
         SetPlayerFree(true);
@@ -113,11 +137,22 @@ void DeliveryBox::PickUpBox() {
 }
 
 void DeliveryBox::PickUpShelfBox() {
+    if (!HandsFree()) return;
     PlayerHandler* player = PlayerHandler::Instance();
     engine::Transform* hold = player ? player->boxPosT.get() : nullptr;
     if (!hold) {
         engine::Log::Error("DeliveryBox: the player has no hold point (PlayerHandler.boxPosT); the box stays");
         return;
+    }
+    // Its unit is set down only by using up the box; a box of no delivery line could never be.
+    if (Shelf) {
+        PendingDelivery* deliveries = PendingDelivery::Instance();
+        if (!deliveries || !deliveries->CanUseBox(productAmount.deliveryNum)) {
+            engine::Log::Error("DeliveryBox: " + name() + " names delivery line " +
+                               std::to_string(productAmount.deliveryNum) +
+                               ", which has no box left to use; it is not unpacked and stays where it is");
+            return;
+        }
     }
     SetPlayerFree(false);
     transform()->SetParent(hold, true);
@@ -125,9 +160,11 @@ void DeliveryBox::PickUpShelfBox() {
 
     engine::Tween::EulerAngles(transform(), hold->eulerAngles(), 0.2f);
     engine::Ref<DeliveryBox> self(this);
+    lifting_ = true;
     engine::Tween::Move(transform(), hold->position(), 0.5f).OnComplete([self] {
         DeliveryBox* box = self.get();
         if (!box) return;
+        box->lifting_ = false;
         if (engine::GameObject* shut = box->closed.get()) shut->SetActive(false);
         SetPlayerFree(true);
         if (engine::GameObject* model = box->Box.get()) model->SetActive(false);
@@ -143,13 +180,18 @@ engine::GameObject* DeliveryBox::InstaiateShelf() {
         engine::Log::Error("DeliveryBox: a shelf box without a shelf template (Shelf) or player; no unit is made and the box stays in hand");
         return nullptr;
     }
+    ObjectMover* mover = ObjectMover::Instance();
+    if (mover->isObjectHeld) {
+        // Taking the new unit would leave the held one floating wherever it is.
+        engine::Log::Error("DeliveryBox: a piece of furniture is already in hand; no unit is made and the box stays in hand");
+        return nullptr;
+    }
     engine::Transform* body = player->transform();
     const engine::Vector3 position = body->position() + body->forward() * ShelfDistanceMetres;
     const engine::Quaternion rotation = body->rotation() * engine::math::Euler(0.0f, 180.0f, 0.0f);
     engine::GameObject* copy = engine::Instantiate(original, position, rotation);
     GameManager* manager = GameManager::Instance();
     copy->name += std::to_string(manager->shelfParentHandlers.size() + 1);
-    ObjectMover* mover = ObjectMover::Instance();
     mover->movableObjects.emplace_back(copy);
 
     // The unit arrives in hand; it counts as an added unit, and the box is used, only once it is set down.
@@ -161,6 +203,7 @@ engine::GameObject* DeliveryBox::InstaiateShelf() {
 }
 
 void DeliveryBox::Drop() {
+    lifting_ = false;
     if (!productAmount.isPlaced)
         for (const auto& item : myObjects)
             if (engine::Transform* t = item.get()) t->gameObject()->SetActive(false);

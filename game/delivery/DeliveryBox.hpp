@@ -30,7 +30,7 @@ public:
 
     /// Lying layer for the whole box; items hidden; new players' product boxes glow.
     void Start() override;
-    /// Offers the hand button to pick the box up, unless a box is already held.
+    /// Offers the hand button to pick the box up, unless a box or a piece of furniture is already held.
     void Interact() override;
     /// Hides the instruction and the highlight.
     void NonInteract() override;
@@ -45,11 +45,18 @@ public:
     /// Sets the layer of `parent` and of all its descendants.
     static void ChangeLayerRecursive(engine::GameObject* parent, int newLayer);
 
+    /// True from the pick-up until the box arrives in the hands.
+    bool IsLifting() const { return lifting_; }
+
 private:
     /// Hand button on a box of products: lift it into the hands, open it on arrival.
     void PickUpBox();
     /// Hand button on a shelf box: lift it into the hands and turn it into a unit on arrival.
     void PickUpShelfBox();
+    /// False (with a warning) when the player's hands are taken: a box, or furniture being placed.
+    bool HandsFree() const;
+
+    bool lifting_ = false;
 };
 
 } // namespace game

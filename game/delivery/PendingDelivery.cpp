@@ -7,9 +7,11 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PendingDeliveryList.hpp"
+#include "game/delivery/ProductDetails.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "game/frontend/SoundData.hpp"
 #include "game/frontend/SoundManager.hpp"
@@ -20,6 +22,8 @@
 #include <glm/geometric.hpp>
 
 namespace game {
+
+static_assert(SavedRanges::BoxesPerLine.highest == ProductDetails::MaxBoxes, "a saved line holds what a row orders");
 
 namespace {
 
@@ -74,9 +78,20 @@ void PendingDelivery::EnsureLoaded() {
     usedBoxes_ = std::move(saved.value->usedBoxes);
     usedBoxes_.resize(productAmounts.size(), 0);
     for (std::size_t i = 0; i < productAmounts.size(); ++i) {
-        const ProductAmounts& line = productAmounts[i];
+        ProductAmounts& line = productAmounts[i];
         if (line.isPlaced && usedBoxes_[i] == 0) usedBoxes_[i] = 1; // a save from before the count
-        if (usedBoxes_[i] < 0) usedBoxes_[i] = 0;
+        SavedRanges::CheckPendingLine(std::string(SharedPref::PendingDeliveries) + ".list[" + std::to_string(i) + "]", line,
+                                      usedBoxes_[i]);
+    }
+    // Used-up lines first go, then what is left is bounded, as an edited save could hold any number.
+    Prune();
+    if (productAmounts.size() > SavedRanges::PendingLines) {
+        engine::Log::Error("Saved value \"" + std::string(SharedPref::PendingDeliveries) + "\" holds " +
+                           std::to_string(productAmounts.size()) + " lines still to deliver or unpack, more than the " +
+                           std::to_string(SavedRanges::PendingLines) + " that may wait; the first " +
+                           std::to_string(SavedRanges::PendingLines) + " are kept.");
+        productAmounts.resize(SavedRanges::PendingLines);
+        usedBoxes_.resize(SavedRanges::PendingLines);
     }
     for (ProductAmounts& line : added) productAmounts.push_back(std::move(line));
     usedBoxes_.resize(productAmounts.size(), 0);
@@ -94,7 +109,7 @@ void PendingDelivery::Start() {
         if (!line.isCompleted) continue;
         // Boxes are not saved as objects: the unused ones of every completed line come again.
         const int unused = line.totalAmount - UsedBoxes(i);
-        if (unused > 0) StartCoroutine(InstantiateBoxes(currentIndex, unused));
+        if (unused > 0) DropBoxes(currentIndex, unused);
         ++currentIndex;
     }
     StartTimer();
@@ -147,7 +162,7 @@ engine::Task PendingDelivery::RunTimer() {
         productAmounts[index].isCompleted = true;
         Save();
         const int boxes = productAmounts[index].totalAmount - UsedBoxes(index);
-        if (boxes > 0) StartCoroutine(InstantiateBoxes(currentIndex, boxes));
+        if (boxes > 0) DropBoxes(currentIndex, boxes);
         engine::Log::Info("Delivery Complete");
         ++currentIndex;
         if (static_cast<std::size_t>(currentIndex) >= productAmounts.size()) timerState = TimerState::Ended;
@@ -265,10 +280,24 @@ engine::Vector3 PendingDelivery::DropPosition() const {
     return chosen + engine::Vector3(0.0f, DropHeightMetres + (free.empty() ? 0.6f : 0.0f), 0.0f);
 }
 
+void PendingDelivery::DropBoxes(int line, int boxes) {
+    dropQueue_.push_back({line, boxes});
+    StartQueuedDrops();
+}
+
+void PendingDelivery::StartQueuedDrops() {
+    // A few lines at a time: a long list dropped at once would stall its frame.
+    while (dropping_ < MaxDroppingLines && !dropQueue_.empty()) {
+        const QueuedDrop next = dropQueue_.front();
+        dropQueue_.pop_front();
+        StartCoroutine(InstantiateBoxes(next.line, next.boxes));
+    }
+}
+
 engine::Task PendingDelivery::InstantiateBoxes(int currentIndeX, int totalAmount) {
     RunningCount running(dropping_);
     for (int i = 0; i < totalAmount; ++i) {
-        if (currentIndeX < 0 || static_cast<std::size_t>(currentIndeX) >= productAmounts.size()) co_return;
+        if (currentIndeX < 0 || static_cast<std::size_t>(currentIndeX) >= productAmounts.size()) break;
         DeliveryBox* box = TemplateFor(productAmounts[static_cast<std::size_t>(currentIndeX)].myProductType);
         if (!box) continue;
         SoundManager::Instance()->PlaySound(SoundName::ItemPickAndGrab);
@@ -281,12 +310,20 @@ engine::Task PendingDelivery::InstantiateBoxes(int currentIndeX, int totalAmount
         co_await engine::WaitForSeconds{BoxIntervalSeconds};
     }
     running.Release();
+    StartQueuedDrops();
     // A running countdown saves at its next tick; otherwise the shorter list is saved now.
-    if (prunePending_ && dropping_ == 0 && Prune() && timerState != TimerState::inProgress) WriteList();
+    if (prunePending_ && dropping_ == 0 && dropQueue_.empty() && Prune() && timerState != TimerState::inProgress)
+        WriteList();
 }
 
 std::int32_t PendingDelivery::UsedBoxes(std::size_t line) const {
     return line < usedBoxes_.size() ? usedBoxes_[line] : 0;
+}
+
+bool PendingDelivery::CanUseBox(int line) const {
+    if (line < 0 || static_cast<std::size_t>(line) >= productAmounts.size()) return false;
+    const ProductAmounts& entry = productAmounts[static_cast<std::size_t>(line)];
+    return entry.isCompleted && UsedBoxes(static_cast<std::size_t>(line)) < entry.totalAmount;
 }
 
 bool PendingDelivery::MarkBoxUsed(int line) {
@@ -300,13 +337,16 @@ bool PendingDelivery::MarkBoxUsed(int line) {
     productAmounts[static_cast<std::size_t>(line)].isPlaced = true;
     ++usedBoxes_[static_cast<std::size_t>(line)];
     Prune();
-    // A running countdown saves at its next tick; otherwise save now (which also restarts it).
-    if (timerState == TimerState::none || timerState == TimerState::Ended) Save();
+    // Written now, in the frame of the goods it gave: a stop before the next tick must not drop it again.
+    if (timerState == TimerState::none || timerState == TimerState::Ended)
+        Save(); // also restarts the countdowns
+    else
+        WriteList();
     return true;
 }
 
 bool PendingDelivery::Prune() {
-    prunePending_ = dropping_ > 0;
+    prunePending_ = dropping_ > 0 || !dropQueue_.empty();
     if (prunePending_) return false; // a dropping routine holds a line number; done when the last one ends
     usedBoxes_.resize(productAmounts.size(), 0);
     std::vector<int> newIndex(productAmounts.size(), -1);

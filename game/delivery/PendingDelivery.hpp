@@ -8,6 +8,7 @@
 #include "game/delivery/DeliveryBox.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,11 @@ public:
     engine::Task InstantiateBoxes(int currentIndeX, int totalAmount);
 
     /// Records that one box of line `line` was emptied or set down: marks the line placed and
-    /// forgets the line once all its boxes are used. Saves unless a countdown will save anyway.
+    /// forgets the line once all its boxes are used, and saves the list at once.
     /// False (with an error line) when there is no such line.
     bool MarkBoxUsed(int line);
+    /// True when line `line` has a delivered box still to use, so MarkBoxUsed(line) will succeed.
+    bool CanUseBox(int line) const;
     /// Boxes of line `line` used so far; 0 for no such line.
     std::int32_t UsedBoxes(std::size_t line) const;
 
@@ -87,10 +90,21 @@ private:
     DeliveryBox* TemplateFor(ProductType type) const;
     engine::Vector3 DropPosition() const;
 
+    /// Starts InstantiateBoxes for `boxes` boxes of line `line` once fewer than MaxDroppingLines run.
+    void DropBoxes(int line, int boxes);
+    void StartQueuedDrops();
+
+    struct QueuedDrop {
+        int line;
+        int boxes;
+    };
+    static constexpr int MaxDroppingLines = 3; ///< lines dropping their boxes at once
+
     std::vector<std::int32_t> usedBoxes_; ///< parallel to productAmounts
+    std::deque<QueuedDrop> dropQueue_;    ///< lines waiting for their boxes to be dropped
     bool loaded_ = false;
     bool started_ = false;               ///< Start has run (it resumes the countdown)
-    int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile
+    int dropping_ = 0;                   ///< box-dropping routines running; lines are not renumbered meanwhile nor while some wait
     bool prunePending_ = false;          ///< a prune waits for the dropping routines to end
     std::vector<engine::Ref<DeliveryBox>> dropped_; ///< the boxes this component dropped, while they live
 };

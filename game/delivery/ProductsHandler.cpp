@@ -9,6 +9,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/core/AllProducts.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/frontend/UIHandler.hpp"
@@ -90,6 +91,17 @@ void ProductsHandler::BuyAll() {
         if (!pendingDelivery) {
             // Paying with nowhere to send the goods would lose the money.
             engine::Log::Error("The laptop has no pending deliveries to send the order to; nothing was bought.");
+            return;
+        }
+        const std::size_t waiting = pendingDelivery->productAmounts.size();
+        if (waiting + productAmounts.size() > SavedRanges::PendingLines) {
+            // The saved list is bounded; lines past it would be lost at the next start.
+            engine::Log::Warning("The deliveries hold " + std::to_string(waiting) +
+                                 " lines still to come or to unpack, and at most " +
+                                 std::to_string(SavedRanges::PendingLines) + " may wait; the cart's " +
+                                 std::to_string(productAmounts.size()) +
+                                 " lines are not bought. Unpack some delivered boxes first.");
+            if (engine::CanvasGroup* controls = UIHandler::ControlsCG()) controls->alpha = 1.0f;
             return;
         }
         engine::Prefs::SetInt(SharedPref::LaptopTut, 1);

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/ui/Button.hpp"
@@ -24,6 +25,7 @@
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/interaction/SaveLoadTransform.hpp"
+#include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 
 #include <cmath>
@@ -124,11 +126,15 @@ void ObjectMover::LookForMovableObject() {
 bool ObjectMover::InteractionAllowed() const {
     if (Shown(UIHandler::InteractHandObj())) return false;
     if (Shown(UIHandler::PriceUI())) return false;
+    if (const ShelfItemPriceUIHandler* panel = UIHandler::ShelfItemPriceUI())
+        if (Shown(panel->priceDone.get())) return false;
     if (!tutorial_) tutorial_ = engine::Engine::Current()->FindObjectOfType<TutorialManager>(true); // once, not every frame
     if (const TutorialManager* tutorial = tutorial_.get())
         if (Shown(tutorial->tutObj.get())) return false;
     const DeliveryBox* box = PlayerHandler::CurrentDeliveryBox();
-    return !box || box->Shelf.get() != nullptr;
+    if (!box) return true;
+    // A shelf box on its way into the hands turns into a unit that the mover takes: nothing else meanwhile.
+    return box->Shelf.get() != nullptr && !box->IsLifting();
 }
 
 void ObjectMover::Offer(engine::GameObject* object) {
@@ -287,18 +293,34 @@ void ObjectMover::DropObject() {
         }
     }
 
+    // The shelf box the unit came from is used up with the setting down, or nothing is set down:
+    // a unit counted while its box stays unused would come again with the box after a restart.
+    DeliveryBox* box = PlayerHandler::CurrentDeliveryBox();
+    if (box && !box->Shelf) box = nullptr;
+    if (box) {
+        PendingDelivery* deliveries = PendingDelivery::Instance();
+        if (!deliveries || !deliveries->MarkBoxUsed(box->productAmount.deliveryNum)) {
+            engine::Log::Error("ObjectMover: the shelf box of " + object->name +
+                               " cannot be marked used; the unit is not set down and stays in hand");
+            return;
+        }
+        box->productAmount.isPlaced = true;
+    }
+
     GameManager* manager = GameManager::Instance();
     if (auto* placement = object->GetComponent<SaveLoadTransform>()) {
         if (!placement->isPlaced && !placement->canCheck) {
             if (auto* unit = object->GetComponentInChildren<ShelfParentHandler>(true)) manager->shelfParentHandlers.emplace_back(unit);
             ++manager->AditionalShelfCount;
         }
-        manager->ssave();
+        // Every key first, then the one flush of ssave: the count, the place and the box's use land together.
         placement->Save();
-        placement->SaveTransform();
+        placement->WriteTransform();
+        manager->ssave();
         engine::Log::Info("Saved object state: " + object->name);
     } else {
         engine::Log::Error("ObjectMover: " + object->name + " has no SaveLoadTransform; its place is not kept");
+        engine::Prefs::Save();
     }
 
     engine::Ref<engine::MeshRenderer> lastRenderer = selectedObjectRenderer;
@@ -312,9 +334,7 @@ void ObjectMover::DropObject() {
     SetShown(midC.get(), true);
     if (engine::MeshRenderer* renderer = lastRenderer.get()) renderer->material.color = White;
 
-    if (DeliveryBox* box = PlayerHandler::CurrentDeliveryBox(); box && box->Shelf) {
-        box->productAmount.isPlaced = true;
-        if (PendingDelivery* deliveries = PendingDelivery::Instance()) deliveries->MarkBoxUsed(box->productAmount.deliveryNum);
+    if (box) {
         if (PlayerHandler* player = PlayerHandler::Instance()) player->currentDeliveryBox = nullptr;
         engine::Destroy(box->gameObject());
         engine::Log::Info("Handled delivery box.");

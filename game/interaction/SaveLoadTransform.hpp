@@ -30,6 +30,8 @@ public:
     void Save();
     /// Stores position and rotation and flushes the store at once.
     void SaveTransform();
+    /// Stores position and rotation, leaving the flush to the caller.
+    void WriteTransform();
 
     /// Key of the placed flag for an object named `objectName`.
     static std::string PlacedKey(const std::string& objectName) { return objectName + "IsInstantiatedShelfPlaced"; }

@@ -79,15 +79,17 @@ Catalogue LoadCatalogue(const std::string& folder) {
     const std::string path = folder + "/catalogue.json";
     const std::optional<json> doc = ReadJson(path);
     if (!doc) return catalogue;
-    Read(*doc, "itemsPerBox", catalogue.itemsPerBox);
-    ReadList(*doc, "XPThresholds", catalogue.XPThresholds);
-    ReadList(*doc, "StoreLevels", catalogue.StoreLevels);
+    const Place top{path, ""};
+    ReadCount(*doc, top, "itemsPerBox", catalogue.itemsPerBox, 1, ContentBounds::ItemsPerBox);
+    ReadList(*doc, top, "XPThresholds", catalogue.XPThresholds, ContentBounds::Levels + 1);
+    ReadList(*doc, top, "StoreLevels", catalogue.StoreLevels, ContentBounds::Levels);
     auto products = doc->find("products");
     if (products == doc->end() || !products->is_array()) {
         engine::Log::Error("Store content: " + path + " lists no products");
         return catalogue;
     }
-    for (std::size_t i = 0; i < products->size(); ++i) {
+    ListFits(top, "products", products->size(), ContentBounds::Products);
+    for (std::size_t i = 0; i < products->size() && i < ContentBounds::Products; ++i) {
         const json& item = (*products)[i];
         const std::string where = path + ", product " + std::to_string(i);
         if (!item.is_object()) {
@@ -121,19 +123,21 @@ Catalogue LoadCatalogue(const std::string& folder) {
 
 StoreLayout LoadStoreLayout(const std::string& folder) {
     StoreLayout layout;
-    const std::optional<json> doc = ReadJson(folder + "/store.json");
+    const std::string path = folder + "/store.json";
+    const std::optional<json> doc = ReadJson(path);
     if (!doc) {
         FillGaps(layout);
         return layout;
     }
 
     const json& building = Section(*doc, "building");
-    Read(building, "width", layout.width);
-    Read(building, "depth", layout.depth);
+    const Place atBuilding{path, "building"};
+    ReadSize(building, atBuilding, "width", layout.width, 4.0f, ContentBounds::StoreMetres);
+    ReadSize(building, atBuilding, "depth", layout.depth, 4.0f, ContentBounds::StoreMetres);
     Read(building, "wallHeight", layout.wallHeight);
     Read(building, "doorWidth", layout.doorWidth);
-    Read(building, "pavementDepth", layout.pavementDepth);
-    Read(building, "pavementWidth", layout.pavementWidth);
+    ReadSize(building, atBuilding, "pavementDepth", layout.pavementDepth, 2.0f, ContentBounds::PavementMetres);
+    ReadSize(building, atBuilding, "pavementWidth", layout.pavementWidth, 4.0f, ContentBounds::PavementMetres);
 
     const json& player = Section(*doc, "player");
     Read(player, "position", layout.playerPosition);
@@ -144,15 +148,18 @@ StoreLayout LoadStoreLayout(const std::string& folder) {
     Read(player, "interactDistance", layout.interactDistance);
 
     const json& units = Section(*doc, "shelfUnits");
-    Read(units, "racks", layout.racks);
-    Read(units, "slotColumns", layout.slotColumns);
-    Read(units, "slotRows", layout.slotRows);
+    const Place atUnits{path, "shelfUnits"};
+    ReadCount(units, atUnits, "racks", layout.racks, 1, ContentBounds::Racks);
+    ReadCount(units, atUnits, "slotColumns", layout.slotColumns, 1, ContentBounds::SlotColumns);
+    ReadCount(units, atUnits, "slotRows", layout.slotRows, 1, ContentBounds::SlotRows);
     Read(units, "width", layout.unitWidth);
     Read(units, "depth", layout.unitDepth);
     Read(units, "height", layout.unitHeight);
     Read(units, "standDistance", layout.standDistance);
     if (auto list = units.find("units"); list != units.end() && list->is_array()) {
+        ListFits(atUnits, "units", list->size(), ContentBounds::ShelfUnits);
         for (const json& u : *list) {
+            if (layout.shelfUnits.size() == ContentBounds::ShelfUnits) break;
             if (!u.is_object()) continue;
             ShelfUnitPlacement placement;
             Read(u, "name", placement.name);
@@ -172,32 +179,36 @@ StoreLayout LoadStoreLayout(const std::string& folder) {
     const json& checkout = Section(*doc, "checkout");
     Read(checkout, "counterPosition", layout.counterPosition);
     Read(checkout, "counterSize", layout.counterSize);
+    const Place atCheckout{path, "checkout"};
     if (auto slots = checkout.find("queueSlots"); slots != checkout.end() && slots->is_array()) {
         std::vector<engine::Vector3> points;
         for (const json& p : *slots) {
             engine::Vector3 point{0.0f};
+            if (points.size() > 4) break; // only exactly four are taken
             if (ToVector(p, point)) points.push_back(point);
         }
         layout.queueSlots = std::move(points);
     }
-    Read(checkout, "counterSpots", layout.counterSpots);
+    ReadCount(checkout, atCheckout, "counterSpots", layout.counterSpots, 5, ContentBounds::CounterSpots); // a customer carries up to five items
     Read(checkout, "autoServe", layout.autoServe);
-    ReadList(checkout, "denominations", layout.denominations);
-    Read(checkout, "currencyPoolSize", layout.currencyPoolSize);
+    ReadList(checkout, atCheckout, "denominations", layout.denominations, ContentBounds::Denominations);
+    ReadCount(checkout, atCheckout, "currencyPoolSize", layout.currencyPoolSize, 1, ContentBounds::CurrencyPool);
 
     const json& furniture = Section(*doc, "furniture");
     Read(furniture, "laptop", layout.laptopPosition);
     Read(furniture, "bin", layout.binPosition);
     const json& delivery = Section(*doc, "delivery");
+    const Place atDelivery{path, "delivery"};
     Read(delivery, "point", layout.deliveryPoint);
-    Read(delivery, "columns", layout.deliveryColumns);
-    Read(delivery, "rows", layout.deliveryRows);
+    ReadCount(delivery, atDelivery, "columns", layout.deliveryColumns, 1, ContentBounds::DeliveryColumns);
+    ReadCount(delivery, atDelivery, "rows", layout.deliveryRows, 1, ContentBounds::DeliveryRows);
     Read(delivery, "spacing", layout.deliverySpacing);
     Read(delivery, "boxSize", layout.deliveryBoxSize);
 
     const json& customers = Section(*doc, "customers");
-    Read(customers, "count", layout.customers);
-    Read(customers, "looks", layout.looksPerCustomer);
+    const Place atCustomers{path, "customers"};
+    ReadCount(customers, atCustomers, "count", layout.customers, 0, ContentBounds::Customers);
+    ReadCount(customers, atCustomers, "looks", layout.looksPerCustomer, 1, ContentBounds::Looks);
     Read(customers, "start", layout.customerStart);
     Read(customers, "spacing", layout.customerSpacing);
     Read(customers, "speed", layout.customerSpeed);
@@ -210,7 +221,7 @@ int AddedShelfUnitRoom(const StoreLayout& layout) {
     const double perUnit = static_cast<double>(layout.unitWidth) * (layout.unitDepth + layout.standDistance);
     if (!(floor > 0.0) || !(perUnit > 0.0)) return 0;
     const double units = std::floor(floor / perUnit) - static_cast<double>(layout.shelfUnits.size());
-    return static_cast<int>(std::clamp(units, 0.0, 1.0e6));
+    return static_cast<int>(std::clamp(units, 0.0, static_cast<double>(ContentBounds::AddedShelfUnits)));
 }
 
 } // namespace game

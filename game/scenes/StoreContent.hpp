@@ -9,6 +9,29 @@
 
 namespace game {
 
+/// The most the content files may ask for. Beyond these a store no longer fits a phone's memory
+/// or frame time (a million customers, a pool of ten million coins); a larger value is taken as
+/// the bound, with an error line.
+namespace ContentBounds {
+inline constexpr int Products = 128;      ///< catalogue entries: 53 product types, some twice at most
+inline constexpr int Levels = 100;        ///< StoreLevels; XPThresholds one more
+inline constexpr int Racks = 10;          ///< shelves in a unit
+inline constexpr int SlotColumns = 12;
+inline constexpr int SlotRows = 4;
+inline constexpr int ItemsPerBox = SlotColumns * SlotRows; ///< a box empties onto one shelf
+inline constexpr int ShelfUnits = 32;     ///< the store's own units
+inline constexpr int AddedShelfUnits = 64; ///< units the player may add
+inline constexpr int CounterSpots = 24;
+inline constexpr int Denominations = 16;
+inline constexpr int CurrencyPool = 50;   ///< notes or coins of each value
+inline constexpr int DeliveryColumns = 10;
+inline constexpr int DeliveryRows = 10;
+inline constexpr int Customers = 32;
+inline constexpr int Looks = 8;           ///< looks of each customer
+inline constexpr float StoreMetres = 60.0f;    ///< the building's width and depth
+inline constexpr float PavementMetres = 100.0f; ///< the pavement's width and depth
+} // namespace ContentBounds
+
 /// How an item template is drawn: a primitive of one colour.
 enum class ItemShape { Box, RoundedBox, Cylinder, Sphere, Capsule };
 
@@ -92,7 +115,7 @@ struct StoreLayout {
 };
 
 /// How many shelf units the player can add: the floor's area over what one unit takes with the
-/// aisle its shoppers stand in, less the store's own units; never below 0.
+/// aisle its shoppers stand in, less the store's own units; from 0 to ContentBounds::AddedShelfUnits.
 int AddedShelfUnitRoom(const StoreLayout& layout);
 
 /// The content folder: the loaded settings' folder, else the one the game was built with.

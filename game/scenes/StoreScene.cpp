@@ -328,6 +328,8 @@ void BuildCatalogue(Store& store) {
         ProductAmounts product = entry.product;
         product.mySprite = store.assets->MakeSprite(product.name, entry.color, Initials(product.name));
         allProducts->allProducts.push_back(product);
+        // A shelf unit is ordered, never stood on a shelf: it has no item template.
+        if (product.myProductType == ProductType::Shelf) continue;
 
         std::string name = product.name;
         std::erase(name, ' ');

@@ -33,11 +33,16 @@ namespace {
 using nlohmann::json;
 using json_fields::Read;
 
+/// Colour keys a gradient takes at most; more would only slow every evaluation of the day's colours.
+constexpr std::size_t MaxColourKeys = 16;
+
 // A list of [time, r, g, b]; a malformed key is skipped with an error.
-void ReadKeys(const json& doc, const char* key, std::vector<std::array<float, 4>>& out) {
+void ReadKeys(const json& doc, const json_fields::Place& at, const char* key, std::vector<std::array<float, 4>>& out) {
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_array()) return;
+    json_fields::ListFits(at, key, it->size(), MaxColourKeys);
     for (const json& k : *it) {
+        if (out.size() == MaxColourKeys) break;
         bool good = k.is_array() && k.size() == 4;
         for (std::size_t i = 0; good && i < 4; ++i) good = k[i].is_number();
         if (!good) {
@@ -94,8 +99,9 @@ DayCycleSettings LoadDayCycleSettings(const std::string& folder) {
         Read(doc, "exposureFactor", settings.exposureFactor);
         Read(doc, "minExposure", settings.minExposure);
         Read(doc, "maxExposure", settings.maxExposure);
-        ReadKeys(doc, "ambient", settings.ambient);
-        ReadKeys(doc, "sun", settings.sun);
+        const json_fields::Place at{path, ""};
+        ReadKeys(doc, at, "ambient", settings.ambient);
+        ReadKeys(doc, at, "sun", settings.sun);
     }
     // A day that could never end (no length, or starting past its end) is refused for the default.
     if (settings.DaytimeFactor() <= 0.0f) {

@@ -118,7 +118,8 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
         box->myObjects.emplace_back(real->transform());
     }
     opened->SetActive(false);
-    object->AddComponent<engine::Outline>();
+    // The box's own glow: on for a new player's first boxes and while aimed at (DeliveryBox).
+    box->highlight = object->AddComponent<engine::Outline>();
     return box;
 }
 
@@ -137,7 +138,9 @@ DeliveryBox* MakeShelfBox(Transform* holder, GameObject* shelfTemplate, Vector3 
     MakeClosedModel(closed, flat, {0.4f, 0.45f, 0.55f, 1.0f}, "SHELF");
     box->closed = closed;
     box->Box = closed;
-    object->AddComponent<engine::Outline>();
+    // Lit only while aimed at.
+    box->highlight = object->AddComponent<engine::Outline>();
+    box->highlight->SetEnabled(false);
     return box;
 }
 
@@ -166,12 +169,28 @@ DeliveryPoint BuildDeliveryPoint(const StoreLayout& layout, const Catalogue& cat
 
     GameObject* holder = MakeNode("Delivery Box Templates", point);
     holder->SetActive(false);
-    for (std::size_t i = 0; i < catalogue.products.size(); ++i) {
-        const Product* item = i < products.allProductObjects.size() ? products.allProductObjects[i].get() : nullptr;
-        built.templates.push_back(
-            MakeProductBox(holder->transform(), catalogue.products[i], item, catalogue.itemsPerBox, layout.deliveryBoxSize));
+    const CatalogueEntry* shelfEntry = nullptr;
+    for (const CatalogueEntry& entry : catalogue.products) {
+        if (entry.product.myProductType == ProductType::Shelf) {
+            if (!shelfEntry) shelfEntry = &entry; // its box is the shelf box below
+            continue;
+        }
+        const auto item = std::find_if(products.allProductObjects.begin(), products.allProductObjects.end(),
+                                       [&](const engine::Ref<Product>& p) {
+                                           return p && p->product.myProductType == entry.product.myProductType;
+                                       });
+        built.templates.push_back(MakeProductBox(holder->transform(), entry,
+                                                 item != products.allProductObjects.end() ? item->get() : nullptr,
+                                                 catalogue.itemsPerBox, layout.deliveryBoxSize));
     }
-    if (shelfTemplate) built.templates.push_back(MakeShelfBox(holder->transform(), shelfTemplate, layout.deliveryBoxSize));
+    if (shelfTemplate) {
+        DeliveryBox* box = MakeShelfBox(holder->transform(), shelfTemplate, layout.deliveryBoxSize);
+        if (shelfEntry) {
+            box->productAmount = shelfEntry->product;
+            box->productAmount.mySprite = nullptr;
+        }
+        built.templates.push_back(box);
+    }
 
     auto* deliveries = GameObject::Create("PendingDelivery")->AddComponent<PendingDelivery>();
     deliveries->deliveryObj = display.display;

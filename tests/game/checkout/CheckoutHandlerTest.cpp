@@ -31,9 +31,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace engine;
 using namespace game;
@@ -519,6 +522,31 @@ TEST_F(Counter, AutomaticServingSellsWithoutThePlayerAndOpensNoPanel) {
     EXPECT_EQ(shopper.customer->customerState, CustomerState::goingOut);
     EXPECT_EQ(shelfA->shelf.currentItemIndex, 9);
     EXPECT_EQ(shelfB->shelf.currentItemIndex, 3);
+}
+
+TEST_F(Counter, AutomaticServingNeverPutsTheXPOnDiskWithoutTheCash) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "counter-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    auto opened = KeyValueStore::Open(folder / "save.db");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    Prefs::Use(opened.store.get());
+
+    counter->autoServe = true;
+    MakeShopper("Ann", {2.5f, 2.5f}, 1, 3);
+    counter->StartCheckout(PaymentState::cash);
+    ASSERT_TRUE(engine.RunUntil([&] { return !counter->isStarted; }, 15.0));
+    // No frame has committed here: the disk holds what the sale's own flushes wrote.
+    auto disk = KeyValueStore::OpenReadOnly(folder / "save.db");
+    ASSERT_TRUE(disk.ok()) << disk.error;
+    EXPECT_EQ(Prefs::GetInt("PlayerXP"), 5);
+    const bool xpOnDisk = disk.store->GetInt("PlayerXP") == 5;
+    const bool cashOnDisk = disk.store->GetFloat("Cash", 100.0f) == 105.0f;
+    EXPECT_EQ(xpOnDisk, cashOnDisk) << "the sale's XP and its cash land in the same commit";
+
+    Prefs::Use(&prefs.store());
+    disk.store.reset();
+    opened.store.reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Counter, AnItemDestroyedWhileBeingLaidOutDoesNotHoldUpTheSale) {

@@ -230,6 +230,24 @@ TEST_F(Box, AShelfBoxBecomesAHeldUnitThreeMetresAheadFacingThePlayer) {
     EXPECT_TRUE(held);
 }
 
+TEST_F(Box, AShelfBoxOfNoDeliveryLineIsNotUnpacked) {
+    // Its unit could never be set down: setting down uses up the box's line.
+    GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>();
+    GameObject* unitTemplate = GameObject::Create("Shelf");
+    unitTemplate->SetActive(false);
+    DeliveryBox* box = MakeBox({3, 0, 3});
+    box->IsShelf = true;
+    box->Shelf = unitTemplate;
+    box->productAmount.deliveryNum = 2;
+    PickUp(box);
+    engine.RunFor(0.6);
+    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), nullptr);
+    EXPECT_EQ(box->transform()->parent(), nullptr) << "it stays where it lies";
+    EXPECT_TRUE(fpc->canMove);
+    EXPECT_TRUE(game::ObjectMover::Instance()->movableObjects.empty());
+    EXPECT_TRUE(log.ContainsFragment("names delivery line 2", LogLevel::Error));
+}
+
 TEST_F(Box, AShelfBoxWithoutItsUnitTemplateStaysInHand) {
     DeliveryBox* box = MakeBox({3, 0, 3});
     box->IsShelf = true;

@@ -10,7 +10,9 @@
 #include "engine/ui/Slider.hpp"
 #include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/core/AllProducts.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/delivery/PendingDeliveryList.hpp"
@@ -352,6 +354,20 @@ TEST_F(Deliveries, UsingEveryBoxOfALineForgetsItAndRenumbersTheBoxesOfLaterLines
     EXPECT_TRUE(log.ContainsFragment("no pending delivery was marked as placed", LogLevel::Error));
 }
 
+TEST_F(Deliveries, ABoxUsedWhileAnotherLineCountsDownIsSavedInTheSameFrame) {
+    PendingDelivery* d = Make();
+    engine.Frame();
+    d->productAmounts = {Line(ProductType::Milk, 2, 0.0f), Line(ProductType::Eggs, 1, 30.0f)};
+    d->Save();
+    engine.RunFor(1.0);
+    ASSERT_EQ(d->TimerEnded(), State::inProgress);
+    ASSERT_TRUE(d->MarkBoxUsed(0));
+    const auto stored = Stored();
+    ASSERT_EQ(stored.usedBoxes.size(), 2u);
+    EXPECT_EQ(stored.usedBoxes[0], 1) << "not left for the next tick";
+    EXPECT_TRUE(stored.list[0].isPlaced);
+}
+
 TEST_F(Deliveries, ALineUsedUpWhileBoxesDropIsForgottenOnceTheyHaveLanded) {
     PendingDelivery* d = Make();
     engine.Frame();
@@ -381,6 +397,70 @@ TEST_F(Deliveries, TheSavedListStaysSmallAsPlayGoesOn) {
     EXPECT_EQ(d->currentIndex, 0);
     EXPECT_LT(Prefs::GetString("PendingDeliveries").size(), 400u);
     EXPECT_EQ(Boxes(ProductType::Milk), 0);
+}
+
+struct SavedLineCase {
+    const char* what;
+    int boxes;
+    float ticks;
+    int used;
+    int light;
+    int boxesRead, usedRead, lightRead;
+    float ticksRead;
+    const char* badField; ///< named in the one error line, or null for none
+};
+
+TEST_F(Deliveries, SavedCountsTimesAndPricesOutOfRangeAreBoundedWithAnErrorEach) {
+    // The catalogue's Milk: 20 ticks a box, 5 light to end it at once.
+    ProductAmounts milk = Line(ProductType::Milk, 0, 20.0f, 5);
+    GameObject::Create("AllProducts")->AddComponent<game::AllProducts>()->allProducts.push_back(milk);
+    const SavedLineCase cases[] = {
+        {"a sound line", 3, 40.0f, 1, 7, 3, 1, 7, 40.0f, nullptr},
+        {"boxes past an int's half", 2147483647, 40.0f, 0, 5, 10, 0, 5, 40.0f, "totalAmount"},
+        {"negative boxes", -5, 40.0f, 0, 5, 0, 0, 5, 40.0f, "totalAmount"},
+        {"more boxes used than there are", 3, 40.0f, 9, 5, 3, 3, 5, 40.0f, "usedBoxes"},
+        {"negative boxes used", 3, 40.0f, -2, 5, 3, 0, 5, 40.0f, "usedBoxes"},
+        {"a time that never ends", 2, 1.0e30f, 0, 5, 2, 0, 5, 40.0f, "deliveryTime"},
+        {"a time already run out", 2, -3.5f, 0, 5, 2, 0, 5, 0.0f, nullptr},
+        {"a light price below 0", 2, 40.0f, 0, -50, 2, 0, 5, 40.0f, "light"},
+    };
+    PendingDelivery* d = nullptr;
+    for (const SavedLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Counting down (not completed), so nothing of it is dropped or forgotten at the start.
+        SaveList({Line(ProductType::Milk, c.boxes, c.ticks, c.light)}, {c.used});
+        log.Clear();
+        if (d) {
+            d = Restart(d);
+        } else {
+            d = Make();
+            engine.Frame();
+        }
+        ASSERT_EQ(d->productAmounts.size(), 1u);
+        const ProductAmounts& line = d->productAmounts[0];
+        EXPECT_EQ(line.totalAmount, c.boxesRead);
+        EXPECT_EQ(d->UsedBoxes(0), c.usedRead);
+        EXPECT_EQ(line.light, c.lightRead);
+        EXPECT_FLOAT_EQ(line.deliveryTime, c.ticksRead);
+        std::size_t errors = 0;
+        for (const auto& l : log.lines()) errors += l.level == LogLevel::Error;
+        EXPECT_EQ(errors, c.badField ? 1u : 0u);
+        if (c.badField) {
+            EXPECT_TRUE(log.ContainsFragment(std::string("PendingDeliveries.list[0].") + c.badField, LogLevel::Error));
+        }
+    }
+}
+
+TEST_F(Deliveries, ALongSavedListIsBoundedAndItsBoxesDropAFewAtATime) {
+    SaveList(std::vector<ProductAmounts>(100, Completed(ProductType::Milk, 1)), std::vector<int>(100, 0));
+    PendingDelivery* d = Make();
+    engine.Frame();
+    ASSERT_EQ(d->productAmounts.size(), game::SavedRanges::PendingLines);
+    EXPECT_TRUE(log.ContainsFragment("holds 100 lines", LogLevel::Error));
+    EXPECT_LE(LyingBoxes().size(), 3u) << "a few boxes in the first frame, not all of them";
+    engine.RunFor(10.0);
+    EXPECT_EQ(Boxes(ProductType::Milk), static_cast<int>(game::SavedRanges::PendingLines)) << "every kept line's box";
+    for (std::size_t i = 0; i < d->productAmounts.size(); ++i) EXPECT_TRUE(d->CanUseBox(static_cast<int>(i)));
 }
 
 TEST_F(Deliveries, SpeedingUpWithLight) {

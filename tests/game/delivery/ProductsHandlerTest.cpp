@@ -3,6 +3,7 @@
 #include "engine/platform/ArabicShaper.hpp"
 #include "game/core/AllProducts.hpp"
 #include "game/core/SaveCodec.hpp"
+#include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 #include "tests/support/CaseName.hpp"
@@ -189,6 +190,26 @@ TEST_F(Cart, WithNowhereToSendTheGoodsNothingIsPaid) {
     EXPECT_FALSE(Prefs::HasKey(SharedPref::LaptopTut));
     EXPECT_EQ(cart->productAmounts.size(), 1u);
     EXPECT_TRUE(log.Contains("The laptop has no pending deliveries to send the order to; nothing was bought."));
+}
+
+TEST_F(Cart, AnOrderPastTheLinesThatMayWaitIsNotBoughtAndNothingIsPaid) {
+    Prefs::SetFloat(SharedPref::Cash, 500.0f);
+    pending->productAmounts.assign(game::SavedRanges::PendingLines - 1, Flour);
+    ProductDetails* flour = Row(Flour);
+    Add(flour, 1);
+    Add(flour, 1);
+    cart->BuyAll();
+    EXPECT_EQ(pending->productAmounts.size(), game::SavedRanges::PendingLines - 1);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(SharedPref::Cash), 500.0f);
+    EXPECT_EQ(cart->productAmounts.size(), 2u) << "the cart is kept";
+    EXPECT_TRUE(log.ContainsFragment("lines are not bought", LogLevel::Warning));
+
+    // One line fits.
+    cart->ClearAll();
+    Add(flour, 1);
+    cart->BuyAll();
+    EXPECT_EQ(pending->productAmounts.size(), game::SavedRanges::PendingLines);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(SharedPref::Cash), 470.0f);
 }
 
 TEST_F(Cart, BuyingWorksWithNoHudInTheScene) {

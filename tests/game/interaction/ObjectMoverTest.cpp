@@ -27,6 +27,8 @@
 #include "game/customers/Customer.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PendingDelivery.hpp"
+#include "game/delivery/PendingDeliveryList.hpp"
+#include "game/core/SaveCodec.hpp"
 #include "game/delivery/PlayerHandler.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
@@ -42,7 +44,10 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 using namespace engine;
 
@@ -62,6 +67,7 @@ protected:
     game::GameManager* manager = nullptr;
     Button* hand = nullptr;
     GameObject* priceUI = nullptr;
+    GameObject* priceDone = nullptr;
     GameObject* tutorialBox = nullptr;
     GameObject* pickUp = nullptr;
     Button* drop = nullptr;
@@ -92,6 +98,11 @@ protected:
         auto* ui = hud->AddComponent<game::UIHandler>();
         ui->interactHandBtn = hand;
         ui->priceUI = priceUI;
+        auto* pricePanel = priceUI->AddComponent<game::ShelfItemPriceUIHandler>();
+        priceDone = GameObject::Create("Price Done", hud->transform());
+        priceDone->SetActive(false);
+        pricePanel->priceDone = priceDone;
+        ui->shelfItemPriceUIHandler = pricePanel;
 
         tutorialBox = GameObject::Create("Tutorial Box", hud->transform());
         tutorialBox->SetActive(false);
@@ -198,6 +209,7 @@ TEST_F(Mover, WithholdsTheOfferWhileSomethingElseHasThePlayer) {
     } cases[] = {
         {"hand button", [&](bool on) { hand->gameObject()->SetActive(on); }},
         {"price panel", [&](bool on) { priceUI->SetActive(on); }},
+        {"price confirmation panel", [&](bool on) { priceDone->SetActive(on); }},
         {"tutorial box", [&](bool on) { tutorialBox->SetActive(on); }},
         {"product box in hand", [&](bool on) { game::PlayerHandler::Instance()->currentDeliveryBox = on ? box : nullptr; }},
     };
@@ -344,28 +356,128 @@ TEST_F(Mover, QuittingWhileHoldingLeavesEveryStoredPlaceAsItWas) {
         << "with nothing held every object keeps its place";
 }
 
-TEST_F(Mover, AUnitFromAShelfBoxUsesUpTheBoxWhenSetDown) {
+/// Deliveries with one completed line of one shelf box, and a second line counting down.
+game::PendingDelivery* ShelfDelivery() {
     auto* deliveries = GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>();
-    game::ProductAmounts line;
-    line.myProductType = game::ProductType::Shelf;
-    line.totalAmount = 1;
-    line.isCompleted = true;
-    deliveries->productAmounts = {line};
-    deliveries->timerState = game::PendingDelivery::TimerState::Ended;
-    GameObject* boxObject = GameObject::Create("ShelfBox");
-    auto* box = boxObject->AddComponent<game::DeliveryBox>();
+    game::ProductAmounts shelf;
+    shelf.myProductType = game::ProductType::Shelf;
+    shelf.totalAmount = 1;
+    shelf.isCompleted = true;
+    game::ProductAmounts counting;
+    counting.myProductType = game::ProductType::Milk;
+    counting.totalAmount = 1;
+    counting.deliveryTime = 30.0f;
+    deliveries->productAmounts = {shelf, counting};
+    deliveries->currentIndex = 1;
+    deliveries->timerState = game::PendingDelivery::TimerState::inProgress;
+    return deliveries;
+}
+
+TEST_F(Mover, AUnitFromAShelfBoxIsSetDownWithItsBoxUsedInOneCommit) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mover-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    auto opened = KeyValueStore::Open(folder / "save.db");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    Prefs::Use(opened.store.get());
+
+    ShelfDelivery();
+    auto* box = GameObject::Create("ShelfBox")->AddComponent<game::DeliveryBox>();
     GameObject* unit = Unit("Shelf(Clone)1", {0.0f, 0.0f, 2.0f}, false);
     box->Shelf = unit;
     game::PlayerHandler::Instance()->currentDeliveryBox = box;
-    const Ref<GameObject> boxRef(boxObject);
+    const Ref<GameObject> boxRef(box->gameObject());
     engine.Frame();
     Hold(unit);
     drop->onClick.Invoke();
     EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), nullptr);
-    EXPECT_TRUE(deliveries->productAmounts.empty() || deliveries->productAmounts[0].isPlaced);
     EXPECT_TRUE(log.Contains("Handled delivery box."));
+
+    // What a stop right now, before the frame's own commit, would find on disk: the unit counted
+    // and placed, and its box used, though another line still counts down.
+    auto disk = KeyValueStore::OpenReadOnly(folder / "save.db");
+    ASSERT_TRUE(disk.ok()) << disk.error;
+    EXPECT_EQ(disk.store->GetInt("shelfCount", -1), 1);
+    EXPECT_EQ(disk.store->GetInt("Shelf(Clone)1IsInstantiatedShelfPlaced"), 1);
+    EXPECT_FLOAT_EQ(disk.store->GetFloat("Shelf(Clone)1_position_z", -1.0f), unit->transform()->position().z);
+    auto saved = game::SaveCodec::Decode<game::PendingDeliveryList>(disk.store->GetString("PendingDeliveries"));
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    ASSERT_EQ(saved.value->list.size(), 1u) << "the used-up shelf line is forgotten, the counting one kept";
+    EXPECT_EQ(saved.value->list[0].myProductType, game::ProductType::Milk);
     engine.Frame();
     EXPECT_FALSE(boxRef);
+
+    Prefs::Use(&prefs.store());
+    disk.store.reset();
+    opened.store.reset();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Mover, AUnitWhoseBoxCannotBeUsedStaysInHandAndIsNotCounted) {
+    ShelfDelivery();
+    auto* box = GameObject::Create("ShelfBox")->AddComponent<game::DeliveryBox>();
+    box->productAmount.deliveryNum = 5; // no such line
+    GameObject* unit = Unit("Shelf(Clone)1", {0.0f, 0.0f, 2.0f}, false);
+    box->Shelf = unit;
+    game::PlayerHandler::Instance()->currentDeliveryBox = box;
+    engine.Frame();
+    Hold(unit);
+    drop->onClick.Invoke();
+    EXPECT_TRUE(mover->isObjectHeld) << "still in hand";
+    EXPECT_EQ(mover->selectedObject.get(), unit);
+    EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), box);
+    EXPECT_EQ(manager->AditionalShelfCount, 0);
+    EXPECT_FALSE(Prefs::HasKey("shelfCount"));
+    EXPECT_FALSE(Prefs::HasKey("Shelf(Clone)1_position_x"));
+    EXPECT_FALSE(log.Contains("Handled delivery box."));
+    EXPECT_TRUE(log.ContainsFragment("cannot be marked used", LogLevel::Error));
+}
+
+TEST_F(Mover, FurnitureInHandKeepsTheHandsFullUntilItIsSetDown) {
+    ShelfDelivery();
+    GameObject* templates = GameObject::Create("Templates");
+    templates->SetActive(false);
+    GameObject* unitTemplate = Unit("Shelf", {0.0f, 0.0f, 0.0f}, false);
+    mover->movableObjects.pop_back();
+    unitTemplate->transform()->SetParent(templates->transform());
+    game::PlayerHandler* player = game::PlayerHandler::Instance();
+    player->boxPosT = GameObject::Create("BoxPos", player->transform())->transform();
+    auto shelfBox = [&](const char* name) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition({0.0f, 0.5f, -1.0f});
+        auto* box = object->AddComponent<game::DeliveryBox>();
+        box->IsShelf = true;
+        box->Shelf = unitTemplate;
+        return box;
+    };
+    game::DeliveryBox* first = shelfBox("Shelf Box");
+    GameObject* shelf1 = Unit("Shelf1", {0.0f, 0.0f, 2.0f});
+    engine.Frame();
+
+    // Holding a unit, a shelf box is not offered, and its new unit would not replace the held one.
+    Hold(shelf1);
+    first->Interact();
+    EXPECT_FALSE(Shown(hand));
+    EXPECT_EQ(first->InstaiateShelf(), nullptr);
+    EXPECT_EQ(mover->selectedObject.get(), shelf1);
+    EXPECT_TRUE(log.ContainsFragment("already in hand", LogLevel::Error));
+    drop->onClick.Invoke();
+    ASSERT_FALSE(mover->isObjectHeld);
+
+    // While a shelf box is lifted into the hands, the unit in view is not offered.
+    camera->transform()->SetPosition({0.0f, 1.6f, 0.0f});
+    camera->transform()->LookAt(shelf1->transform()->position());
+    first->Interact();
+    ASSERT_TRUE(Shown(hand));
+    hand->onClick.Invoke();
+    ASSERT_EQ(game::PlayerHandler::CurrentDeliveryBox(), first) << "on its way into the hands";
+    for (int i = 0; i < 10; ++i) {
+        engine.Frame();
+        EXPECT_NE(mover->selectedObject.get(), shelf1) << "frame " << i << " of the lift";
+        EXPECT_FALSE(pickUp->activeSelf()) << "frame " << i << " of the lift";
+    }
+    engine.RunFor(0.5);
+    ASSERT_TRUE(mover->isObjectHeld);
+    EXPECT_EQ(mover->selectedObject->name, "Shelf(Clone)1") << "the box's own unit in hand";
 }
 
 TEST_F(Mover, KeepsTheQueueAndEveryStandPointReachable) {
@@ -444,15 +556,16 @@ TEST_F(Mover, SettingDownRebuildsTheNavMeshAndMovesAgentsOutOfTheUnit) {
 struct SavedPlace {
     const char* what;
     float x, qw, qy;
-    bool moved;
+    Vector3 placed; ///< where the unit then stands; it starts at (-1, 0, -1)
     bool error;
 };
 
 TEST_F(Mover, PutsObjectsBackWhereTheyWereSetDown) {
     const SavedPlace cases[] = {
-        {"a saved place", 5.0f, 0.7071068f, 0.7071068f, true, false},
-        {"a position that is not a number", NAN, 1.0f, 0.0f, false, true},
-        {"a zero rotation", 5.0f, 0.0f, 0.0f, true, true},
+        {"a saved place", 5.0f, 0.7071068f, 0.7071068f, {5.0f, 0.0f, 6.0f}, false},
+        {"a position that is not a number", NAN, 1.0f, 0.0f, {-1.0f, 0.0f, -1.0f}, true},
+        {"a zero rotation", 5.0f, 0.0f, 0.0f, {5.0f, 0.0f, 6.0f}, true},
+        {"a place outside the placement area", 50.0f, 1.0f, 0.0f, {10.0f, 0.0f, 6.0f}, true},
     };
     int n = 0;
     for (const SavedPlace& c : cases) {
@@ -467,12 +580,15 @@ TEST_F(Mover, PutsObjectsBackWhereTheyWereSetDown) {
         GameObject* unit = Unit(name, {-1.0f, 0.0f, -1.0f});
         engine.Frame();
         const Vector3 p = unit->transform()->position();
-        EXPECT_EQ(p == Vector3(5.0f, 0.0f, 6.0f), c.moved) << c.what;
+        EXPECT_EQ(p, c.placed) << c.what;
         EXPECT_EQ(log.ContainsFragment("saved", LogLevel::Error), c.error) << c.what;
         EXPECT_TRUE(unit->GetComponent<game::SaveLoadTransform>()->isPlaced) << c.what;
         if (c.what == std::string("a saved place")) {
             EXPECT_NEAR(unit->transform()->eulerAngles().y, 90.0f, 1e-3f);
         }
+        // The next quit saves where it stands.
+        unit->GetComponent<game::SaveLoadTransform>()->OnApplicationQuit();
+        EXPECT_EQ(Prefs::GetFloat(name + "_position_x"), p.x) << c.what;
     }
 }
 

@@ -259,21 +259,21 @@ TEST_F(StoreSceneTest, ARestartRestoresStockedShelvesFromTheirRecords) {
 TEST_F(StoreSceneTest, TheCatalogueHasATemplatePerProductThatNeverRuns) {
     Load();
     AllProducts* catalogue = AllProducts::Instance();
-    ASSERT_EQ(catalogue->allProducts.size(), 52u) << "every product but the shelf unit";
-    ASSERT_EQ(catalogue->allProductObjects.size(), 52u);
+    ASSERT_EQ(catalogue->allProducts.size(), 53u) << "every product, the shelf unit too";
+    ASSERT_EQ(catalogue->allProductObjects.size(), 52u) << "an item for every product that stands on a shelf";
     std::set<int> types;
     std::set<std::pair<std::uint64_t, std::string>> looks;
     for (int t = 0; t < EnumValueCount(ProductType{}); ++t) {
         const auto type = static_cast<ProductType>(t);
-        if (type == ProductType::Shelf) {
-            EXPECT_EQ(AllProducts::FindProduct(type), nullptr);
-            continue;
-        }
         const ProductAmounts* entry = AllProducts::FindProduct(type);
         ASSERT_NE(entry, nullptr) << t;
         EXPECT_TRUE(entry->mySprite);
         // The name is a key of the built-in tables, whose Arabic differs from the key.
         EXPECT_NE(LocalizationManager::GetArabicTranslation(entry->name), entry->name) << entry->name;
+        if (type == ProductType::Shelf) {
+            EXPECT_EQ(AllProducts::FindProductObject(type), nullptr) << "a unit never stands on a shelf";
+            continue;
+        }
         Product* item = AllProducts::FindProductObject(type);
         ASSERT_NE(item, nullptr) << entry->name;
         EXPECT_TRUE(item->gameObject()->activeSelf());
@@ -294,9 +294,14 @@ TEST(StoreContent, TheEconomyIsPlayable) {
     ASSERT_FALSE(catalogue.products.empty());
     EXPECT_EQ(catalogue.itemsPerBox, 12);
     float cheapestBox = 1e9f;
+    const CatalogueEntry* unit = nullptr;
     for (const CatalogueEntry& entry : catalogue.products) {
         const ProductAmounts& p = entry.product;
         SCOPED_TRACE(p.name);
+        if (p.myProductType == ProductType::Shelf) {
+            unit = &entry;
+            continue;
+        }
         EXPECT_NEAR(p.myPrice, p.myItemPrice * 12.0f, 0.005f) << "a box holds 12 items";
         EXPECT_GE(p.marketPrice, p.myItemPrice * 1.2f - 0.001f);
         EXPECT_LE(p.marketPrice, p.myItemPrice * 1.5f + 0.001f);
@@ -313,6 +318,24 @@ TEST(StoreContent, TheEconomyIsPlayable) {
     const CatalogueEntry* cheapest = nullptr;
     for (const CatalogueEntry& entry : catalogue.products)
         if (!cheapest || entry.product.myPrice < cheapest->product.myPrice) cheapest = &entry;
+    ASSERT_NE(cheapest->product.myProductType, ProductType::Shelf);
+
+    // A shelf unit can be ordered once the store has grown: not by a new player, dearer than
+    // the first locked unit and cheaper than the second, slower to come than a box of goods.
+    ASSERT_NE(unit, nullptr) << "the laptop sells shelf units";
+    const StoreLayout layout = LoadStoreLayout();
+    std::vector<const ShelfUnitPlacement*> locked;
+    for (const ShelfUnitPlacement& placement : layout.shelfUnits)
+        if (placement.locked) locked.push_back(&placement);
+    ASSERT_GE(locked.size(), 2u);
+    EXPECT_EQ(unit->myOpening, locked[0]->myOpening);
+    EXPECT_GT(unit->product.myPrice, locked[0]->cash);
+    EXPECT_LT(unit->product.myPrice, locked[1]->cash);
+    for (const CatalogueEntry& entry : catalogue.products)
+        if (entry.myOpening <= unit->myOpening && &entry != unit) {
+            EXPECT_GT(unit->product.deliveryTime, entry.product.deliveryTime) << entry.product.name;
+            EXPECT_GT(unit->product.light, entry.product.light) << entry.product.name;
+        }
     const int boxes = static_cast<int>(100.0f / cheapest->product.myPrice);
     EXPECT_GT(boxes * 12 * cheapest->product.marketPrice, boxes * cheapest->product.myPrice);
 

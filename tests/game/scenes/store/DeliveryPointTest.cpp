@@ -119,18 +119,24 @@ TEST_F(DeliveryPointTest, EveryCatalogueProductAndTheShelfUnitHaveABox) {
     Load();
     PendingDelivery* deliveries = PendingDelivery::Instance();
     const Catalogue catalogue = LoadCatalogue();
-    ASSERT_EQ(deliveries->deliveryBoxes.size(), catalogue.products.size() + 1);
-    for (std::size_t i = 0; i < catalogue.products.size(); ++i) {
-        DeliveryBox* box = deliveries->deliveryBoxes[i].get();
+    ASSERT_EQ(deliveries->deliveryBoxes.size(), catalogue.products.size()) << "a box of goods each, and the shelf box";
+    std::size_t i = 0;
+    for (const CatalogueEntry& entry : catalogue.products) {
+        if (entry.product.myProductType == ProductType::Shelf) continue;
+        DeliveryBox* box = deliveries->deliveryBoxes[i++].get();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->productAmount.myProductType, catalogue.products[i].product.myProductType);
+        EXPECT_EQ(box->productAmount.myProductType, entry.product.myProductType);
+        EXPECT_FALSE(box->IsShelf);
         EXPECT_EQ(box->myObjects.size(), static_cast<std::size_t>(catalogue.itemsPerBox));
         EXPECT_EQ(box->myItems.size(), box->myObjects.size());
+        for (const auto& item : box->myObjects)
+            EXPECT_EQ(item->gameObject()->GetComponent<Product>()->product.myProductType, entry.product.myProductType);
         EXPECT_FALSE(box->gameObject()->activeInHierarchy()) << "templates never run";
     }
     DeliveryBox* shelf = deliveries->deliveryBoxes.back().get();
     EXPECT_TRUE(shelf->IsShelf);
     EXPECT_EQ(shelf->productAmount.myProductType, ProductType::Shelf);
+    EXPECT_EQ(shelf->productAmount.myPrice, AllProducts::FindProduct(ProductType::Shelf)->myPrice);
     EXPECT_EQ(shelf->Shelf.get(), GameManager::Instance()->ShelfTemplate.get()) << "the unit the manager rebuilds";
 }
 
@@ -153,6 +159,38 @@ TEST_F(DeliveryPointTest, TenDeliveredBoxesComeToRestOnThePavementApart) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const Vector3 q = boxes[j]->transform()->position();
             EXPECT_GE(glm::length(Vector2(p.x - q.x, p.z - q.z)), layout.deliveryBoxSize.z) << i << " and " << j;
+        }
+    }
+}
+
+TEST_F(DeliveryPointTest, BoxesGlowForANewPlayerAndOtherwiseOnlyWhileAimedAt) {
+    for (const int tutorialDone : {0, 1}) {
+        SCOPED_TRACE(tutorialDone ? "after the first pick-up" : "a new player");
+        Prefs::SetInt("DeliveryTutorial", tutorialDone);
+        Load();
+        if (tutorialDone == 0) { // the second round's boxes are these, dropped again after the restart
+            PendingDelivery* deliveries = PendingDelivery::Instance();
+            ProductAmounts goods = LoadCatalogue().products.front().product;
+            goods.totalAmount = 1;
+            goods.deliveryTime = 0.0f;
+            ProductAmounts unit;
+            unit.myProductType = ProductType::Shelf;
+            unit.totalAmount = 1;
+            deliveries->productAmounts = {goods, unit};
+            deliveries->Save();
+        }
+        engine.RunFor(1.5);
+        const auto boxes = Dropped();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (DeliveryBox* box : boxes) {
+            SCOPED_TRACE(box->name());
+            ASSERT_NE(box->highlight.get(), nullptr) << "the box's outline is its highlight";
+            EXPECT_EQ(box->highlight->enabled(), !box->IsShelf && tutorialDone == 0);
+            box->Interact();
+            EXPECT_TRUE(box->highlight->enabled()) << "aimed at";
+            UIHandler::DisableInteractBtn();
+            box->NonInteract();
+            EXPECT_FALSE(box->highlight->enabled()) << "the aim has left it";
         }
     }
 }
