@@ -5,6 +5,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "game/frontend/LoadingScript.hpp"
 
 namespace game {
 
@@ -49,6 +50,8 @@ bool DesktopControls::Back() {
 void DesktopControls::Update() {
     using engine::Input;
     ShowForDevice();
+    // The loading screen takes the keys as it takes the taps: nothing beneath it acts.
+    if (LoadingScript::ScreenIsUp()) return;
     if (engine::Engine* engine = engine::Engine::Current();
         engine && engine->GetService<engine::EventSystem>().focusedInputField())
         return;

@@ -18,7 +18,7 @@ namespace game {
 /// Q presses the drop-box button and X the dispose-box button; Esc closes the first open panel
 /// of `panels` with its button of `closeButtons`, or else presses the pause button. A button
 /// is pressed only while the player could tap it (shown, interactable, not under a hidden
-/// group). Nothing acts while a text field has the keyboard.
+/// group). Nothing acts while a text field has the keyboard or the loading screen is up.
 /// The touch-only groups (the stick, the drag hints) are shown only once the screen takes
 /// touches; the desktop-only objects (crosshair, key labels) only until then.
 class DesktopControls : public engine::Component {

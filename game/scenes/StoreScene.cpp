@@ -790,11 +790,8 @@ void WireHud(Store& store) {
     hud.disposeBox->onClick.AddPersistentListener(manager, [mouth](engine::Object* target) {
         static_cast<GameManager*>(target)->DisposeCurrentBox(mouth);
     });
-    // The next day: open for the new day and reload the store.
-    hud.nextDay->onClick.AddPersistentListener(manager, [](engine::Object* target) {
-        static_cast<GameManager*>(target)->OpenCloseShop(true);
-    });
-    hud.nextDay->onClick.AddPersistentListener(ui, &UIHandler::Restart);
+    // The next-day button carries only the day cycle's own action, added when the day ends: it
+    // opens the shop and reloads the store itself, so an action wired here would load twice.
 
     // The signs open and close the shop.
     store.closeSign->GetComponent<SimpleInteractableObj>()->interactEvent.AddPersistentListener(
