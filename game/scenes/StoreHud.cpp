@@ -52,6 +52,12 @@ Transform* Modal(const std::string& name, Transform* parent, Vector2 size, Vecto
     return panel->transform();
 }
 
+/// Under a panel's own widgets, a clear catch of every tap on the screen around the panel: while
+/// it is open nothing beneath can be pressed (nor hide under the medium rectangle shown with it).
+void CatchTapsAround(Transform* panel) {
+    ui::MakePanel("Tap Catcher", panel, RectSpec::Stretch(-4000.0f), Clear)->transform()->SetAsFirstSibling();
+}
+
 /// A row of amount lines on a payment panel: a caption on the left, the amount on the right.
 Text* AmountLine(Transform* panel, const std::string& name, const std::string& caption, float y,
                  const std::string& initial) {
@@ -183,12 +189,10 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.nextDay->gameObject()->SetActive(false);
 
     // Popups.
-    Transform* broke = Modal("Not Enough Cash", root, {620.0f, 300.0f});
-    Label("Text", broke, RectSpec::At({0.5f, 1.0f}, {0.0f, -40.0f}, {560.0f, 120.0f}), "Not enough cash or light!", 40);
-    hud.notEnoughCashClose = ui::MakeButton("Close", broke, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {220.0f, 90.0f}),
-                                            "OK", ButtonColor);
-    hud.notEnoughCash = broke->gameObject();
-    hud.notEnoughCash->SetActive(false);
+    hud.bank = BuildBankPanel(root);
+    hud.notEnoughCash = hud.bank.panel;
+    hud.cash.push_back(hud.bank.cash);
+    hud.light.push_back(hud.bank.light);
 
     Transform* price = Modal("Price Panel", root, {800.0f, 520.0f});
     Label("Title", price, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {700.0f, 70.0f}), "Set item price", 40);
@@ -227,6 +231,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.soundToggleImage = hud.soundToggle->GetComponent<engine::Image>();
     hud.settingsClose = ui::MakeButton("Close", settings, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {240.0f, 90.0f}),
                                        "Close", ButtonColor);
+    CatchTapsAround(settings);
     hud.settingsPanel = settings->gameObject();
     hud.settingsPanel->SetActive(false);
 
@@ -236,6 +241,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.home = ui::MakeButton("Home", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -50.0f}), "Home", ButtonColor);
     hud.restart = ui::MakeButton("Restart", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -160.0f}), "Restart",
                                  ButtonColor);
+    CatchTapsAround(pause);
     hud.pausePanel = pause->gameObject();
     hud.pausePanel->SetActive(false);
 
@@ -289,6 +295,11 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cardPanel->SetActive(false);
 
     return hud;
+}
+
+void RaisePopups(const StoreHud& hud) {
+    for (engine::GameObject* top : {hud.notEnoughCash, hud.settingsPanel, hud.pausePanel})
+        if (top) top->transform()->SetAsLastSibling();
 }
 
 } // namespace game::scene

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/scenes/store/BankPanel.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,8 +59,8 @@ struct StoreHud {
     engine::Button* leaveCheckout = nullptr; ///< "Leave Checkout Button"
     engine::GameObject* nextDayPanel = nullptr; ///< "Next Day Panel", holding the button
     engine::Button* nextDay = nullptr;          ///< "Next Day Panel/Next Day Button"
-    engine::GameObject* notEnoughCash = nullptr;
-    engine::Button* notEnoughCashClose = nullptr;
+    BankPanel bank;                          ///< "Not Enough Cash": the one popup of every shortage
+    engine::GameObject* notEnoughCash = nullptr; ///< bank.panel
     engine::GameObject* priceUI = nullptr;   ///< "Price Panel", filled by BuildPricePanel (store/PricePanel.hpp)
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
@@ -111,5 +113,10 @@ std::string DenominationLabel(float value);
 
 /// Builds the screen canvas "HUD" with every widget above but the laptop's, panels and popups inactive.
 StoreHud BuildStoreHud(const std::vector<float>& denominations);
+
+/// Once every panel of the HUD is built: the popups are drawn over every panel, and the pause and
+/// settings panels (shown with the medium rectangle) over everything, each taking every tap
+/// around it, so nothing beneath them can be pressed.
+void RaisePopups(const StoreHud& hud);
 
 } // namespace game::scene

@@ -42,7 +42,6 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
-#include "game/interaction/DisableObjectafterDelay.hpp"
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/interaction/FallGuard.hpp"
@@ -55,6 +54,7 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/BankPanel.hpp"
 #include "game/scenes/store/DayCycle.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
 #include "game/scenes/store/DesktopHud.hpp"
@@ -664,7 +664,7 @@ void BuildPlayer(Store& store) {
 
 void BuildDelivery(Store& store) {
     const DeliveryDisplay display = BuildDeliveryDisplay(store.hud.canvas->transform());
-    engine::Button* bank = store.hud.rewardLight; // short of light: the way to get more
+    engine::Button* bank = store.hud.bank.open; // short of light: the popup of the ways to get more
     const DeliveryPoint point =
         BuildDeliveryPoint(store.layout, store.catalogue, *store.allProducts, store.shelfTemplate, display, bank);
     store.deliveryPointer = MakePointer("Delivery Pointer", point.point->transform(), {0.0f, 1.4f, 0.0f});
@@ -742,14 +742,16 @@ void WireHud(Store& store) {
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
-    hud.notEnoughCash->AddComponent<DisableObjectafterDelay>()->delay = 2.5f; // the popup goes by itself too
+    // The popup stays until the player closes it: one that went by itself would let the tap meant
+    // for it land on whatever lay beneath.
+    WireBankPanel(hud.bank, ui);
     ui->controlsCG = controls;
     ui->dropBoxBtn = hud.dropBox;
     ui->disposeBoxBtn = hud.disposeBox;
     auto* pricePanel = hud.priceUI->AddComponent<ShelfItemPriceUIHandler>();
     ui->shelfItemPriceUIHandler = pricePanel;
-    // Short of light: the HUD's way to get more, as for the deliveries.
-    WirePricePanel(BuildPricePanel(hud.priceUI, hud.canvas->transform()), pricePanel, hud.rewardLight);
+    // Short of light or boosters: the popup of the ways to get more, as for the deliveries.
+    WirePricePanel(BuildPricePanel(hud.priceUI, hud.canvas->transform()), pricePanel, hud.bank.open);
     for (engine::Text* t : hud.cash) ui->cashTxt.push_back(t);
     for (engine::Text* t : hud.light) ui->lightTxt.push_back(t);
     for (engine::Text* t : hud.boosters) ui->boosterTxt.push_back(t);
@@ -776,7 +778,6 @@ void WireHud(Store& store) {
     hud.settingsClose->onClick.AddPersistentListener(ui, &UIHandler::Resume);
     hud.rewardCash->onClick.AddPersistentListener(ui, &UIHandler::RewardPlayer);
     hud.rewardLight->onClick.AddPersistentListener(ui, &UIHandler::RewardLightPlayer);
-    hud.notEnoughCashClose->onClick.AddPersistentListener(hud.notEnoughCash, show(hud.notEnoughCash, false));
     hud.laptopClose->onClick.AddPersistentListener(hud.laptopPanel, show(hud.laptopPanel, false));
     hud.laptopClose->onClick.AddPersistentListener(controls, showControls);
     // Still looking at the laptop after closing it: the view's target is offered again.
@@ -899,7 +900,7 @@ void BuildManagers(Store& store) {
 
     BuildObjectMover(store);
 
-    WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
+    WireLaptopScreen(store.laptop, store.deliveries, hud.notEnoughCash, tutorial);
     WireTutorial(*tutorial, hud, store.counterPointer);
     WireDayCycle(store.dayCycle, store.ui);
 
@@ -930,7 +931,6 @@ void BuildStoreScene(engine::Scene&) {
     store.hud.laptopPanel = store.laptop.panel;
     store.hud.laptopClose = store.laptop.close;
     store.hud.cash.push_back(store.laptop.cash);
-    store.hud.cash.push_back(store.laptop.bankCash);
     // The game manager comes first among the controllers, so its rebuilt units exist before the
     // shelves restore and the nav mesh is built.
     store.gameManager = GameObject::Create("GameManager")->AddComponent<GameManager>();
@@ -945,6 +945,7 @@ void BuildStoreScene(engine::Scene&) {
     WireHud(store);
     BuildDesktopHud(store.hud, store.fpc);
     BuildManagers(store);
+    RaisePopups(store.hud);
     GameObject::Create("NavMesh")->AddComponent<StoreNavMeshBaker>();
 }
 
