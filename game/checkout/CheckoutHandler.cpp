@@ -251,6 +251,11 @@ void CheckoutHandler::HoldOutPayment() {
     }
 }
 
+void CheckoutHandler::PutBackPayment() {
+    if (!isStarted || !isPaymentStarted) return;
+    HoldOutPayment();
+}
+
 void CheckoutHandler::SchedulePayment() {
     CancelInvoke();
     Invoke(&CheckoutHandler::disableSelectedItem, 1.0f);

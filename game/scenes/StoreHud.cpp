@@ -58,6 +58,14 @@ void CatchTapsAround(Transform* panel) {
     ui::MakePanel("Tap Catcher", panel, RectSpec::Stretch(-4000.0f), Clear)->transform()->SetAsFirstSibling();
 }
 
+/// A button nobody sees or taps: the payment panel's way out for the Esc key, which closes the
+/// panel unsettled and hands the payment back to the customer.
+Button* PutBack(Transform* panel) {
+    Button* button = ui::MakeButton("Put Back", panel, RectSpec::At({0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}), "", Clear);
+    button->GetComponent<engine::Image>()->raycastTarget = false;
+    return button;
+}
+
 /// A row of amount lines on a payment panel: a caption on the left, the amount on the right.
 Text* AmountLine(Transform* panel, const std::string& name, const std::string& caption, float y,
                  const std::string& initial) {
@@ -266,6 +274,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cashReset = ui::MakeButton("Reset", cash, RectSpec::At({0.0f, 0.0f}, {40.0f, 30.0f}, {300.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cashOk = ui::MakeButton("OK", cash, RectSpec::At({1.0f, 0.0f}, {-40.0f, 30.0f}, {300.0f, 100.0f}), "OK", GoColor);
+    hud.cashPutBack = PutBack(cash);
     hud.cashPanel = cash->gameObject();
     hud.cashPanel->SetActive(false);
 
@@ -291,6 +300,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
+    hud.cardPutBack = PutBack(card);
     hud.cardPanel = card->gameObject();
     hud.cardPanel->SetActive(false);
 

@@ -62,6 +62,11 @@ struct StoreHud {
     BankPanel bank;                          ///< "Not Enough Cash": the one popup of every shortage
     engine::GameObject* notEnoughCash = nullptr; ///< bank.panel
     engine::GameObject* priceUI = nullptr;   ///< "Price Panel", filled by BuildPricePanel (store/PricePanel.hpp)
+    engine::Button* priceClose = nullptr;    ///< set once the price panel is filled
+    engine::GameObject* priceDone = nullptr; ///< "Price Done Panel", likewise
+    engine::Button* priceDoneOk = nullptr;
+    engine::GameObject* buyShelfPanel = nullptr; ///< "Buy Shelf Panel", set by the scene (store/LockedUnits.hpp)
+    engine::Button* buyShelfClose = nullptr;
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
     engine::GameObject* shopNameRefused = nullptr; ///< "Name Required", shown when a blank name is confirmed
@@ -92,6 +97,7 @@ struct StoreHud {
     engine::Text* cashGiving = nullptr;
     engine::Button* cashOk = nullptr;
     engine::Button* cashReset = nullptr;
+    engine::Button* cashPutBack = nullptr; ///< "Put Back": unseen; closes the panel unsettled (Esc)
     std::vector<engine::Button*> denominations; ///< in the order of the layout's denominations
 
     // "Card Panel": the card terminal.
@@ -101,6 +107,7 @@ struct StoreHud {
     engine::Button* cardOk = nullptr;
     engine::Button* cardDelete = nullptr;
     engine::Button* cardReset = nullptr;
+    engine::Button* cardPutBack = nullptr; ///< "Put Back", as on the cash panel
     std::vector<std::pair<std::string, engine::Button*>> keys; ///< "0".."9" and "."
 
     // The laptop's order screen, built by BuildLaptopScreen (game/scenes/store/Laptop.hpp).

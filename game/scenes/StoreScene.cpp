@@ -442,6 +442,8 @@ void BuildShelves(Store& store) {
     GameObject* shelves = GameObject::Create("Shelves");
     GameObject* locks = GameObject::Create("Locked Slots");
     const BuyShelfPanel buyPanel = BuildBuyShelfPanel(store.hud.canvas->transform(), store.hud.notEnoughCash);
+    store.hud.buyShelfPanel = buyPanel.panel;
+    store.hud.buyShelfClose = buyPanel.close;
     int lockNumber = 0;
     for (const ShelfUnitPlacement& placement : l.shelfUnits) {
         // A locked unit stays put behind its slot, which takes the aim until the unit is bought.
@@ -710,6 +712,14 @@ void WirePayments(Store& store) {
     hud.cashReset->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::ResetAllCurrency);
     hud.cashOk->onClick.AddPersistentListener(cash, &CashPaymentCheckout::CompletePayment);
     hud.cashOk->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::CurrencyBackMoveAfterBilling);
+    // Closed unsettled: the change goes back to the till, and the customer holds the payment out
+    // again, so a tap on it opens the panel afresh.
+    auto putBack = [](engine::Object* target) { static_cast<CheckoutHandler*>(target)->PutBackPayment(); };
+    auto hide = [](engine::Object* target) { static_cast<GameObject*>(target)->SetActive(false); };
+    hud.cashPutBack->onClick.AddPersistentListener(cash, &CashPaymentCheckout::ResetAll);
+    hud.cashPutBack->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::ResetAllCurrency);
+    hud.cashPutBack->onClick.AddPersistentListener(hud.cashPanel, hide);
+    hud.cashPutBack->onClick.AddPersistentListener(counter, putBack);
 
     auto* card = hud.cardPanel->AddComponent<CardPaymentCheckout>();
     card->totalTxt = hud.cardTotal;
@@ -725,6 +735,9 @@ void WirePayments(Store& store) {
     hud.cardDelete->onClick.AddPersistentListener(card, &CardPaymentCheckout::RemoveLast);
     hud.cardReset->onClick.AddPersistentListener(card, &CardPaymentCheckout::ResetAll);
     hud.cardOk->onClick.AddPersistentListener(card, &CardPaymentCheckout::CompletePayment);
+    hud.cardPutBack->onClick.AddPersistentListener(card, &CardPaymentCheckout::ResetAll);
+    hud.cardPutBack->onClick.AddPersistentListener(hud.cardPanel, hide);
+    hud.cardPutBack->onClick.AddPersistentListener(counter, putBack);
 }
 
 /// Panels that the scene opens and closes by itself, and the HUD's manager buttons.
@@ -751,7 +764,11 @@ void WireHud(Store& store) {
     auto* pricePanel = hud.priceUI->AddComponent<ShelfItemPriceUIHandler>();
     ui->shelfItemPriceUIHandler = pricePanel;
     // Short of light or boosters: the popup of the ways to get more, as for the deliveries.
-    WirePricePanel(BuildPricePanel(hud.priceUI, hud.canvas->transform()), pricePanel, hud.bank.open);
+    const PricePanel priceWidgets = BuildPricePanel(hud.priceUI, hud.canvas->transform());
+    WirePricePanel(priceWidgets, pricePanel, hud.bank.open);
+    hud.priceClose = priceWidgets.close;
+    hud.priceDone = priceWidgets.priceDone;
+    hud.priceDoneOk = priceWidgets.priceDoneOk;
     for (engine::Text* t : hud.cash) ui->cashTxt.push_back(t);
     for (engine::Text* t : hud.light) ui->lightTxt.push_back(t);
     for (engine::Text* t : hud.boosters) ui->boosterTxt.push_back(t);

@@ -54,15 +54,22 @@ void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player)
     keys->dropBox = hud.dropBox;
     keys->disposeBox = hud.disposeBox;
     keys->pause = hud.pause;
-    // Esc closes the topmost panel first: settings and pause sit over the laptop.
+    // Esc closes whichever of these is drawn on top; the name panel must be answered, so it keeps
+    // Esc from pausing under it but stays.
     const std::pair<GameObject*, engine::Button*> closable[] = {
-        {hud.settingsPanel, hud.settingsClose}, {hud.pausePanel, hud.resume}, {hud.laptopPanel, hud.laptopClose}};
+        {hud.settingsPanel, hud.settingsClose}, {hud.pausePanel, hud.resume},
+        {hud.laptopPanel, hud.laptopClose},     {hud.notEnoughCash, hud.bank.close},
+        {hud.priceUI, hud.priceClose},          {hud.priceDone, hud.priceDoneOk},
+        {hud.buyShelfPanel, hud.buyShelfClose}, {hud.cashPanel, hud.cashPutBack},
+        {hud.cardPanel, hud.cardPutBack},       {hud.shopNamePanel, nullptr}};
     for (const auto& [panel, close] : closable) {
-        if (!panel || !close) continue;
+        if (!panel) continue;
         keys->panels.emplace_back(panel);
         keys->closeButtons.emplace_back(close);
-        panel->AddComponent<PanelPlayerLock>()->controller = player;
     }
+    // The panels that hold the player still while they are open.
+    for (GameObject* panel : {hud.settingsPanel, hud.pausePanel, hud.laptopPanel})
+        if (panel) panel->AddComponent<PanelPlayerLock>()->controller = player;
 
     // The crosshair fades with the on-screen controls, so a panel hides it too.
     keys->desktopOnly.emplace_back(Crosshair(hud.controls->transform()));

@@ -357,6 +357,23 @@ TEST_F(Counter, LeavingCheckoutModeBeforeThePanelOpensKeepsTheCashOutUntilTapped
     EXPECT_EQ(analytics.Count("Enable_CashPaymentMethod"), 1u);
 }
 
+TEST_F(Counter, APaymentPutBackUnsettledIsHeldOutAgainAndTheNextTapOpensItAfresh) {
+    Shopper shopper = MakeShopper("Ann", {2.0f}, 1, 3);
+    LayOut(shopper, PaymentState::cash);
+    counter->PutBackPayment(); // no panel open yet: nothing to put back
+    counter->CheckTouchOrMouse(ScreenOf(shopper.items[0]));
+    counter->StartPayment();
+    ASSERT_TRUE(cash->gameObject()->activeSelf());
+    ASSERT_FALSE(shopper.customer->cashG->activeSelf());
+
+    cash->gameObject()->SetActive(false); // closed with Esc
+    counter->PutBackPayment();
+    EXPECT_TRUE(shopper.customer->cashG->activeSelf()) << "the customer holds the cash out again";
+    counter->StartPayment();
+    EXPECT_TRUE(cash->gameObject()->activeSelf());
+    EXPECT_EQ(analytics.Count("Enable_CashPaymentMethod"), 2u);
+}
+
 TEST_F(Counter, TheCustomerHandsOverAWholeAmountTenToFifteenAboveTheTotal) {
     Shopper shopper = MakeShopper("Ann", {1.0f}, 1, 3);
     counter->isStarted = true;

@@ -160,6 +160,46 @@ TEST_F(DesktopStore, ELeftClickAndEscWorkTheLaptopAndItsPanelHoldsThePlayer) {
     EXPECT_FALSE(panel->activeSelf()) << "the click belonged to the pause button";
 }
 
+TEST_F(DesktopStore, EscClosesTheTopmostOpenPanelWhicheverItIsAndPausesOnlyWhenNoneIsOpen) {
+    GameObject* pause = Find("HUD/Pause Panel");
+    // Each panel alone: Esc closes it and opens no pause beneath it.
+    for (const char* path : {"HUD/Cash Panel", "HUD/Card Panel", "HUD/Price Panel", "HUD/Buy Shelf Panel",
+                             "HUD/Laptop Panel", "HUD/Not Enough Cash", "HUD/Price Done Panel", "HUD/Settings Panel",
+                             "HUD/Pause Panel"}) {
+        GameObject* panel = Find(path);
+        ASSERT_NE(panel, nullptr) << path;
+        panel->SetActive(true);
+        engine.Frame();
+        Key(engine::Key::Escape);
+        EXPECT_FALSE(panel->activeSelf()) << path;
+        EXPECT_FALSE(pause->activeSelf()) << "Esc paused under " << path;
+    }
+
+    // Stacked: the one drawn on top goes first, whatever order they opened in.
+    GameObject* laptop = Find("HUD/Laptop Panel");
+    GameObject* popup = Find("HUD/Not Enough Cash");
+    popup->SetActive(true);
+    laptop->SetActive(true);
+    engine.Frame();
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(popup->activeSelf());
+    EXPECT_TRUE(laptop->activeSelf());
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(laptop->activeSelf());
+    EXPECT_FALSE(pause->activeSelf());
+
+    // The shop's name must be given: Esc neither closes its panel nor pauses under it.
+    GameObject* naming = Find("HUD/Shop Name Panel");
+    naming->SetActive(true);
+    Key(engine::Key::Escape);
+    EXPECT_TRUE(naming->activeSelf());
+    EXPECT_FALSE(pause->activeSelf());
+    naming->SetActive(false);
+
+    Key(engine::Key::Escape);
+    EXPECT_TRUE(pause->activeSelf()) << "with nothing open Esc pauses";
+}
+
 TEST_F(DesktopStore, TypingANameNeitherWalksNorPressesKeys) {
     GameObject* field = Find("HUD/Shop Name Panel/Shop Name Input");
     ASSERT_NE(field, nullptr);
