@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/guidance/AppearOnEnable.hpp"
 #include "game/scenes/HudIcons.hpp"
 #include "game/scenes/UiPalette.hpp"
 
@@ -172,6 +173,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                      {0.0f, 0.0f, 0.0f, 0.55f});
     banner->raycastTarget = false;
     hud.instruction = banner->gameObject()->AddComponent<engine::CanvasGroup>();
+    banner->gameObject()->AddComponent<AppearOnEnable>();
     hud.instruction->alpha = 0.0f;
     hud.instruction->blocksRaycasts = false;
     hud.instructionText = Label("Text", banner->transform(), RectSpec::Stretch(10.0f), "", 36);

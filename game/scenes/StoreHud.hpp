@@ -39,6 +39,7 @@ struct StoreHud {
     engine::Button* dropObject = nullptr;  ///< "Controls/Set Down Button", shown while the held unit fits
     engine::GameObject* moveHint = nullptr;
     engine::GameObject* turnHint = nullptr;
+    engine::GameObject* aimMark = nullptr; ///< "Controls/Crosshair/Mark", set by BuildDesktopHud
 
     // "Top Bar": counters and the XP bar.
     std::vector<engine::Text*> cash, light, boosters;

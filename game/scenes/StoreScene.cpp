@@ -846,6 +846,7 @@ void BuildObjectMover(Store& store) {
     mover->dropButton = hud.dropObject;
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
+    mover->midC = hud.aimMark; // nothing to aim at while a unit is carried
     hud.pickUp->onClick.AddPersistentListener(mover, [](engine::Object* target) {
         static_cast<ObjectMover*>(target)->PickUpObject();
     });
@@ -960,7 +961,7 @@ void BuildStoreScene(engine::Scene&) {
     scene::BuildWalkers(store.layout);
     WirePayments(store);
     WireHud(store);
-    BuildDesktopHud(store.hud, store.fpc);
+    store.hud.aimMark = BuildDesktopHud(store.hud, store.fpc);
     BuildManagers(store);
     RaisePopups(store.hud);
     GameObject::Create("NavMesh")->AddComponent<StoreNavMeshBaker>();

@@ -33,12 +33,14 @@ GameObject* KeyBadge(engine::Button* button, engine::Key key) {
     return badge->gameObject();
 }
 
-/// A small dot with a dark rim in the middle of the screen, readable on light and dark walls.
+/// A small dot with a dark rim in the middle of the screen, readable on light and dark walls:
+/// "Crosshair" shows for the device in use, its "Mark" goes while a unit is carried.
 GameObject* Crosshair(engine::Transform* parent) {
-    engine::Image* rim = ui::MakePanel("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}), Color(0.0f, 0.0f, 0.0f, 0.6f));
+    engine::Transform* crosshair = ui::MakeRect("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}))->transform();
+    engine::Image* rim = ui::MakePanel("Mark", crosshair, RectSpec::Stretch(), Color(0.0f, 0.0f, 0.0f, 0.6f));
     rim->raycastTarget = false;
     ui::MakePanel("Dot", rim->transform(), RectSpec::Centered({8.0f, 8.0f}), Color(1.0f))->raycastTarget = false;
-    return rim->gameObject();
+    return crosshair->gameObject();
 }
 
 engine::CanvasGroup* Group(GameObject* object) {
@@ -48,7 +50,7 @@ engine::CanvasGroup* Group(GameObject* object) {
 
 } // namespace
 
-void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player) {
+GameObject* BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player) {
     auto* keys = GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
     keys->hand = hud.hand;
     keys->dropBox = hud.dropBox;
@@ -72,7 +74,8 @@ void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player)
         if (panel) panel->AddComponent<PanelPlayerLock>()->controller = player;
 
     // The crosshair fades with the on-screen controls, so a panel hides it too.
-    keys->desktopOnly.emplace_back(Crosshair(hud.controls->transform()));
+    GameObject* crosshair = Crosshair(hud.controls->transform());
+    keys->desktopOnly.emplace_back(crosshair);
     keys->desktopOnly.emplace_back(KeyBadge(hud.hand, DesktopControls::UseKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.dropBox, DesktopControls::DropKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.disposeBox, DesktopControls::DisposeKey));
@@ -85,6 +88,7 @@ void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player)
         if (engine::Transform* desktopText = hint->transform()->Find("Desktop Text"))
             keys->desktopOnly.emplace_back(desktopText->gameObject());
     }
+    return crosshair->transform()->Find("Mark")->gameObject();
 }
 
 } // namespace game::scene

@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/InputField.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/interaction/ObjectMover.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "tests/support/StoreFixture.hpp"
@@ -95,6 +96,20 @@ TEST_F(DesktopStore, TouchControlsWaitForATouchAndTheCrosshairGivesWayToThem) {
     EXPECT_FALSE(useKey->activeSelf());
     EXPECT_FLOAT_EQ(CanvasGroup::StateAt(touchWords).alpha, 1.0f);
     EXPECT_FALSE(keyWords->activeSelf());
+}
+
+TEST_F(DesktopStore, TheCrosshairsMarkGoesWhileAUnitIsCarried) {
+    GameObject* mark = Find("HUD/Controls/Crosshair/Mark");
+    ASSERT_NE(mark, nullptr);
+    ObjectMover* mover = ObjectMover::Instance();
+    ASSERT_FALSE(mover->movableObjects.empty());
+    mover->selectedObject = mover->movableObjects.front().get();
+    mover->PickUpObject();
+    EXPECT_FALSE(mark->activeSelf());
+    EXPECT_TRUE(Find("HUD/Controls/Crosshair")->activeSelf()) << "the crosshair itself follows the device";
+    mover->canCheckForCollisions = false; // set down wherever it floats
+    mover->DropObject();
+    EXPECT_TRUE(mark->activeSelf());
 }
 
 TEST_F(DesktopStore, EscPausesAndResumesAndThePausedPlayerStaysStill) {
