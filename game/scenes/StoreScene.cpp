@@ -755,8 +755,8 @@ void WireHud(Store& store) {
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
-    // The popup stays until the player closes it: one that went by itself would let the tap meant
-    // for it land on whatever lay beneath.
+    // The popup's ads pay through the HUD. It stays until the player closes it: one that went by
+    // itself would let the tap meant for it land on whatever lay beneath.
     WireBankPanel(hud.bank, ui);
     ui->controlsCG = controls;
     ui->dropBoxBtn = hud.dropBox;
