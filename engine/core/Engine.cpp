@@ -685,6 +685,10 @@ void Engine::ProcessSceneRequests() {
     if (StopRequest::Raised()) return;
     while (!sceneRequests_.empty()) {
         SceneRequest& request = sceneRequests_.front();
+        if (IsAbandoned(request)) {
+            DropRequest();
+            continue;
+        }
         if (!request.prepared) {
             request.prepared = PrepareScene(request.buildIndex);
             if (!request.prepared) {
@@ -708,6 +712,24 @@ void Engine::ProcessSceneRequests() {
             operation->progress_ = 1.0f;
             operation->done_ = true;
         }
+    }
+}
+
+bool Engine::IsAbandoned(const SceneRequest& request) const {
+    // Held back, and the engine holds the operation's last reference: nothing can let it in.
+    return request.operation && !request.operation->allowSceneActivation && request.operation.use_count() == 1;
+}
+
+void Engine::DropRequest() {
+    SceneRequest request = std::move(sceneRequests_.front());
+    sceneRequests_.erase(sceneRequests_.begin());
+    const auto entry = sceneRegistry_.find(request.buildIndex);
+    const std::string name = entry != sceneRegistry_.end() ? entry->second.name : std::string("?");
+    Log::Warning("The background load of scene '" + name + "' (build index " + std::to_string(request.buildIndex) +
+                 ") was dropped: whatever held it back is gone, so it could never activate");
+    if (request.prepared) {
+        UnloadScene(request.prepared); // built but never woken: no hooks run
+        listsNeedCompaction_ = true;   // so the empty scene is released with the frame
     }
 }
 

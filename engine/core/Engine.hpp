@@ -193,6 +193,10 @@ private:
     void RunInvokes();
     void RunSystems(FramePhase phase);
     void ProcessSceneRequests();
+    /// A background load held back whose operation nobody else holds: it can never activate.
+    bool IsAbandoned(const SceneRequest& request) const;
+    /// Drops the first request with one warning; a scene it prepared is destroyed unwoken.
+    void DropRequest();
     Scene* PrepareScene(int buildIndex);
     void ActivateScene(Scene* scene);
     void UnloadScene(Scene* scene);

@@ -78,7 +78,9 @@ struct SceneManager {
     /// Replaces every loaded scene by `buildIndex` at the end of this frame.
     static void LoadScene(int buildIndex);
     /// Builds the scene in the background; it replaces the loaded ones once
-    /// ready and `allowSceneActivation` is true.
+    /// ready and `allowSceneActivation` is true. A load held back whose operation
+    /// nobody else holds any more (its routine was cancelled) can never be let in:
+    /// it is dropped with a warning, its built scene destroyed, so later loads go on.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
     static Scene* GetActiveScene();
     static int sceneCount();

@@ -30,6 +30,7 @@
 #include "game/progression/XPManager.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
+#include "game/frontend/LoadingScript.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -75,6 +76,7 @@ Customer* CheckoutHandler::ServedCustomer() const {
 }
 
 void CheckoutHandler::Update() {
+    if (LoadingScript::ScreenIsUp()) return; // the loading screen takes every tap
     if (engine::Input::touchCount() > 0) {
         const engine::Touch touch = engine::Input::GetTouch(0);
         if (touch.phase == engine::TouchPhase::Began) CheckTouchOrMouse(touch.position);
@@ -251,6 +253,11 @@ void CheckoutHandler::HoldOutPayment() {
         SetActive(customer->cardG, currentPaymentState == PaymentState::card);
         SetActive(customer->cashG, currentPaymentState == PaymentState::cash);
     }
+}
+
+void CheckoutHandler::PutBackPayment() {
+    if (!isStarted || !isPaymentStarted) return;
+    HoldOutPayment();
 }
 
 void CheckoutHandler::SchedulePayment() {

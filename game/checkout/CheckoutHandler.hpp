@@ -65,6 +65,9 @@ public:
     void disableSelectedItem();
     /// Opens the current sale's payment panel once (delayed call 7 s after the last scan, or a tap).
     void StartPayment();
+    /// The payment panel was closed unsettled: the customer holds the card or cash out again, and
+    /// the next StartPayment opens the panel afresh. Nothing happens while no payment is open.
+    void PutBackPayment();
     /// Books the sale of the served customer for `total`: shelves lowered and saved, queue refilled, XP granted.
     void CompleteCheckout(float total);
     /// Routine: after 4 s shows the next-day button if the day is over.

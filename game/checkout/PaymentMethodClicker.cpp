@@ -4,10 +4,12 @@
 #include "engine/input/Input.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
+#include "game/frontend/LoadingScript.hpp"
 
 namespace game {
 
 void PaymentMethodClicker::Update() {
+    if (LoadingScript::ScreenIsUp()) return; // the loading screen takes every tap
     engine::Camera* camera = targetCamera.get();
     if (!camera || !camera->gameObject()->activeInHierarchy()) return;
 

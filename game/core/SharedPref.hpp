@@ -29,6 +29,7 @@ struct SharedPref {
     static constexpr const char* shelfCount = "shelfCount";
     static constexpr const char* myLanguage = "myLanguage";
     static constexpr const char* MarketName = "MarketName";
+    static constexpr const char* DayNumber = "DayNumber";
 };
 
 } // namespace game

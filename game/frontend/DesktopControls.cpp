@@ -3,8 +3,13 @@
 #include "engine/core/Engine.hpp"
 #include "engine/input/TouchLookArea.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "game/frontend/LoadingScript.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace game {
 
@@ -18,7 +23,43 @@ bool PointerOverWorld() {
     return !top || top->GetComponentInParent<engine::TouchLookArea>() != nullptr;
 }
 
+/// Where `object` is drawn: its root canvas's place among the canvases, then its sibling index at
+/// each level down from that canvas. A later key is drawn over an earlier one (a child over its parent).
+std::vector<int> DrawKey(const engine::GameObject* object) {
+    std::vector<int> key;
+    const engine::Transform* t = object->transform();
+    for (; t; t = t->parent()) {
+        if (auto* canvas = t->gameObject()->GetComponent<engine::Canvas>(); canvas && canvas->isRootCanvas()) break;
+        key.push_back(t->GetSiblingIndex());
+    }
+    const std::vector<engine::Canvas*> canvases = engine::Canvas::AllInDrawOrder();
+    const auto* root = t ? t->gameObject()->GetComponent<engine::Canvas>() : nullptr;
+    const auto at = std::find(canvases.begin(), canvases.end(), root);
+    key.push_back(static_cast<int>(at - canvases.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+bool Open(const engine::GameObject* panel) {
+    return panel && panel->activeInHierarchy() && engine::CanvasGroup::StateAt(panel).alpha > 0.0f;
+}
+
 } // namespace
+
+int DesktopControls::TopmostOpenPanel() const {
+    int top = -1;
+    std::vector<int> topKey;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const engine::GameObject* panel = panels[i].get();
+        if (!Open(panel)) continue;
+        std::vector<int> key = DrawKey(panel);
+        if (top < 0 || topKey < key) {
+            top = static_cast<int>(i);
+            topKey = std::move(key);
+        }
+    }
+    return top;
+}
 
 bool DesktopControls::Press(engine::Button* button) {
     if (!button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
@@ -39,16 +80,17 @@ void DesktopControls::ShowForDevice() {
 }
 
 bool DesktopControls::Back() {
-    for (std::size_t i = 0; i < panels.size() && i < closeButtons.size(); ++i) {
-        const engine::GameObject* panel = panels[i].get();
-        if (panel && panel->activeInHierarchy()) return Press(closeButtons[i].get());
-    }
-    return Press(pause.get());
+    const int top = TopmostOpenPanel();
+    if (top < 0) return Press(pause.get());
+    const auto index = static_cast<std::size_t>(top);
+    return index < closeButtons.size() && Press(closeButtons[index].get());
 }
 
 void DesktopControls::Update() {
     using engine::Input;
     ShowForDevice();
+    // The loading screen takes the keys as it takes the taps: nothing beneath it acts.
+    if (LoadingScript::ScreenIsUp()) return;
     if (engine::Engine* engine = engine::Engine::Current();
         engine && engine->GetService<engine::EventSystem>().focusedInputField())
         return;

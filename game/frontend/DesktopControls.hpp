@@ -15,10 +15,11 @@ namespace game {
 /// Keyboard and mouse on a desktop, and what the screen shows for them.
 ///
 /// Each frame: E, or the left mouse button going down off the UI, presses the hand button;
-/// Q presses the drop-box button and X the dispose-box button; Esc closes the first open panel
-/// of `panels` with its button of `closeButtons`, or else presses the pause button. A button
+/// Q presses the drop-box button and X the dispose-box button; Esc closes the topmost open panel
+/// of `panels` (the one drawn over the others) with its button of `closeButtons`, and only when
+/// none is open presses the pause button. A panel without a close button takes Esc and stays. A button
 /// is pressed only while the player could tap it (shown, interactable, not under a hidden
-/// group). Nothing acts while a text field has the keyboard.
+/// group). Nothing acts while a text field has the keyboard or the loading screen is up.
 /// The touch-only groups (the stick, the drag hints) are shown only once the screen takes
 /// touches; the desktop-only objects (crosshair, key labels) only until then.
 class DesktopControls : public engine::Component {
@@ -32,8 +33,8 @@ public:
     engine::Ref<engine::Button> dropBox;
     engine::Ref<engine::Button> disposeBox;
     engine::Ref<engine::Button> pause;
-    std::vector<engine::Ref<engine::GameObject>> panels;  ///< closed by Esc, first open one first
-    std::vector<engine::Ref<engine::Button>> closeButtons; ///< each panel's close button, same order
+    std::vector<engine::Ref<engine::GameObject>> panels;  ///< closed by Esc, the topmost open one first
+    std::vector<engine::Ref<engine::Button>> closeButtons; ///< each panel's close button, same order; may be empty
     std::vector<engine::Ref<engine::CanvasGroup>> touchOnly;
     std::vector<engine::Ref<engine::GameObject>> desktopOnly;
 
@@ -41,6 +42,9 @@ public:
 
     /// Clicks `button` as a tap would, if a tap could reach it now; false when it could not.
     static bool Press(engine::Button* button);
+    /// The open panel of `panels` drawn over every other open one (shown, not faded out); -1 when
+    /// none is open.
+    int TopmostOpenPanel() const;
 
     void Update() override;
 

@@ -16,6 +16,31 @@
 
 namespace game {
 
+/// Marks a load as running for as long as its routine lives. A routine cancelled before it let
+/// its scene in (its caller's scene was unloaded first) takes the screen down, so the screen
+/// never stands over a live scene that nothing is loading.
+struct LoadRun {
+    engine::Ref<LoadingScript> screen;
+    bool letIn = false;
+
+    explicit LoadRun(LoadingScript* script) : screen(script) { script->running_ = true; }
+    ~LoadRun() {
+        LoadingScript* script = screen.get();
+        if (!script) return;
+        script->running_ = false;
+        if (!letIn) script->Test();
+    }
+    LoadRun(const LoadRun&) = delete;
+    LoadRun& operator=(const LoadRun&) = delete;
+};
+
+bool LoadingScript::ScreenIsUp() {
+    const LoadingScript* screen = cache_.get();
+    if (!screen || !screen->gameObject()->activeInHierarchy()) return false;
+    const auto* group = screen->GetComponent<engine::CanvasGroup>();
+    return group && group->alpha > 0.0f && group->blocksRaycasts;
+}
+
 void LoadingScript::Start() {
     StartCoroutine(StartUp());
     engine::Ref<LoadingScript> self(this);
@@ -41,6 +66,14 @@ engine::Task LoadingScript::StartUp() {
 }
 
 engine::Task LoadingScript::AsynchronousLoad(int scene) {
+    // A second load would queue a scene that nothing lets in, behind which every later one waits.
+    if (running_) {
+        engine::Log::Warning("A scene is already loading; the load of scene " + std::to_string(scene + 1) +
+                             " is refused");
+        co_return;
+    }
+    LoadRun run(this);
+    CancelInvoke(); // the last load's screen must not hide in the middle of this one
     for (const auto& image : imageLocalisations)
         if (ImageLocalisation* localisation = image.get()) localisation->SetImage();
     if (engine::Slider* bar = loadingFill.get()) bar->SetValue(0.0f);
@@ -78,6 +111,7 @@ engine::Task LoadingScript::AsynchronousLoad(int scene) {
     if (!self) co_return;
     engine::Time::SetTimeScale(1.0f);
     operation->allowSceneActivation = true;
+    run.letIn = true;
     engine::Time::SetTimeScale(1.0f);
     Invoke(&LoadingScript::Test, 2.0f);
 }

@@ -39,6 +39,8 @@ public:
 
     /// Routine: shows the loading screen and loads the scene with build index `scene` + 1 in the
     /// background; it ends in the frame that lets the new scene activate, and the screen hides 2 s later.
+    /// Refused (with a warning) while another load runs. A load whose routine is cancelled before
+    /// it lets its scene in (its caller's scene went) takes the screen down.
     engine::Task AsynchronousLoad(int scene);
     /// Hides the loading screen and resets the bar and its text.
     void Test();
@@ -47,10 +49,17 @@ public:
 
     /// The step counter of the running or last load.
     int percentage() const { return percentage_; }
+    /// An AsynchronousLoad routine is running (from its start until it lets the scene in).
+    bool isLoading() const { return running_; }
+    /// The loading screen is up: it takes every touch and click, and the game's keys wait.
+    /// False when there is no loading screen.
+    static bool ScreenIsUp();
 
 private:
+    friend struct LoadRun;
     int percentage_ = 0;
     bool loading_ = false; ///< from AsynchronousLoad until the screen is hidden
+    bool running_ = false; ///< an AsynchronousLoad routine lives
     int sceneListener_ = 0;
 };
 

@@ -10,10 +10,12 @@ namespace game {
 void InstructionHandler::ShowInstruction(const std::string& ins) {
     engine::Log::Info("ShowInstruction");
     if (engine::Text* text = txt.get()) text->text = TutorialManager::GetLocalizedText(ins);
-    if (engine::CanvasGroup* group = cG.get()) group->alpha = 1.0f;
-    // Off and on again, so the banner's appearing starts over.
-    gameObject()->SetActive(false);
-    gameObject()->SetActive(true);
+    engine::CanvasGroup* group = cG.get();
+    if (group) group->alpha = 1.0f;
+    // The banner off and on again, so its appearing starts over.
+    engine::GameObject* banner = group ? group->gameObject() : gameObject();
+    banner->SetActive(false);
+    banner->SetActive(true);
 }
 
 void InstructionHandler::HideInstruction() {

@@ -21,7 +21,8 @@ public:
 
     FIELDS(cG, txt, texts)
 
-    /// Shows the translation of `ins` (an English sentence used as key) and restarts the banner's appearing.
+    /// Shows the translation of `ins` (an English sentence used as key) and restarts the appearing of
+    /// the banner (the object of `cG`, which need not be this component's own).
     void ShowInstruction(const std::string& ins);
     /// Hides the banner (alpha 0); the object stays active.
     void HideInstruction();

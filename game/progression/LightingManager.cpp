@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "engine/platform/ArabicShaper.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
@@ -13,6 +14,7 @@
 #include "game/customers/Customer.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/core/SharedPref.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/WordByWordText.hpp"
 
@@ -77,6 +79,7 @@ void LightingManager::Start() {
         sky->SetFloat(Exposure, skyBase.exposure * exposureFactor);
     }
 
+    LevelIndex = DayNumbers.Read(SharedPref::DayNumber, 1);
     engine::Log::Error("Day is" + std::to_string(LevelIndex));
     if (engine::Text* day = DayNumber.get()) day->text = "DAY : " + std::to_string(LevelIndex);
     engine::Log::Error("Day is 000" + std::to_string(LevelIndex));
@@ -161,7 +164,8 @@ void LightingManager::GoNextday() {
     CanStart = false;
     leaving_ = true;
     if (manager && manager->nextDayBtn) manager->nextDayBtn->SetActive(false);
-    ++LevelIndex;
+    if (LevelIndex < DayNumbers.highest) ++LevelIndex;
+    engine::Prefs::SetInt(SharedPref::DayNumber, LevelIndex);
     if (UIHandler* hud = uiHander.get()) hud->Restart();
     else engine::Log::Error("LightingManager: no HUD to reload the store for day " + std::to_string(LevelIndex));
 }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Task.hpp"
 #include "engine/platform/DeviceClock.hpp"
+#include "engine/platform/SaneRange.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/frontend/UIHandler.hpp"
@@ -42,8 +43,11 @@ public:
            maxExposure, timeToComplete, timeEnded, timeText, adjustmentSpeed, currentDate, DayNumber, Date_Text,
            uiHander, CanStart)
 
-    /// The day number: 1 when the application starts, kept across store reloads, not saved.
+    /// The day number, read from the saved "DayNumber" (default 1) each time the store starts and
+    /// saved when the next day begins.
     static inline std::int32_t LevelIndex = 1;
+    /// The day numbers a save may hold; any other is refused for day 1.
+    static constexpr engine::SaneRange<std::int32_t> DayNumbers{1, 1000000};
 
     /// Hour of the internal day at which it ends.
     static constexpr float EndOfDay = 23.5f;
@@ -55,12 +59,12 @@ public:
 
     /// Registers this as Instance() and reads the device's date.
     void Awake() override;
-    /// Scales the sky's exposure, shows the day number and starts the date's reveal.
+    /// Scales the sky's exposure, shows the saved day number and starts the date's reveal.
     void Start() override;
     /// Advances the day one frame: time, lights, sky, clock; ends the day at EndOfDay.
     void Update() override;
 
-    /// The next-day button's action: opens the shop, counts the day and reloads the store.
+    /// The next-day button's action: opens the shop, counts and saves the day and reloads the store.
     /// Does nothing unless the day is over (a second tap before the reload counts no second day);
     /// from then on this day stands still until the store has reloaded.
     void GoNextday();

@@ -104,6 +104,9 @@ void BuildLoadingScene(engine::Scene& scene) {
     group->alpha = 1.0f;
     group->blocksRaycasts = true;
     auto* assets = object->AddComponent<StoreAssets>();
+    // While the screen is up it takes every touch and click, so nothing beneath starts a second
+    // load; when the group hides the screen it lets them through again.
+    ui::MakePanel("Blocker", canvas->transform(), RectSpec::Stretch(), {0.0f, 0.0f, 0.0f, 0.0f});
     // A hundred steps, so the text counts 1 % to 100 %.
     loading->addition = 0.01f;
     loading->wait = 0.01f;

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/guidance/AppearOnEnable.hpp"
 #include "game/scenes/HudIcons.hpp"
 #include "game/scenes/UiPalette.hpp"
 
@@ -50,6 +51,20 @@ Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, co
 Transform* Modal(const std::string& name, Transform* parent, Vector2 size, Vector2 position = {0.0f, 0.0f}) {
     engine::Image* panel = ui::MakePanel(name, parent, RectSpec::Centered(size, position), PanelColor);
     return panel->transform();
+}
+
+/// Under a panel's own widgets, a clear catch of every tap on the screen around the panel: while
+/// it is open nothing beneath can be pressed (nor hide under the medium rectangle shown with it).
+void CatchTapsAround(Transform* panel) {
+    ui::MakePanel("Tap Catcher", panel, RectSpec::Stretch(-4000.0f), Clear)->transform()->SetAsFirstSibling();
+}
+
+/// A button nobody sees or taps: the payment panel's way out for the Esc key, which closes the
+/// panel unsettled and hands the payment back to the customer.
+Button* PutBack(Transform* panel) {
+    Button* button = ui::MakeButton("Put Back", panel, RectSpec::At({0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}), "", Clear);
+    button->GetComponent<engine::Image>()->raycastTarget = false;
+    return button;
 }
 
 /// A row of amount lines on a payment panel: a caption on the left, the amount on the right.
@@ -158,6 +173,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                      {0.0f, 0.0f, 0.0f, 0.55f});
     banner->raycastTarget = false;
     hud.instruction = banner->gameObject()->AddComponent<engine::CanvasGroup>();
+    banner->gameObject()->AddComponent<AppearOnEnable>();
     hud.instruction->alpha = 0.0f;
     hud.instruction->blocksRaycasts = false;
     hud.instructionText = Label("Text", banner->transform(), RectSpec::Stretch(10.0f), "", 36);
@@ -183,12 +199,10 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.nextDay->gameObject()->SetActive(false);
 
     // Popups.
-    Transform* broke = Modal("Not Enough Cash", root, {620.0f, 300.0f});
-    Label("Text", broke, RectSpec::At({0.5f, 1.0f}, {0.0f, -40.0f}, {560.0f, 120.0f}), "Not enough cash or light!", 40);
-    hud.notEnoughCashClose = ui::MakeButton("Close", broke, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {220.0f, 90.0f}),
-                                            "OK", ButtonColor);
-    hud.notEnoughCash = broke->gameObject();
-    hud.notEnoughCash->SetActive(false);
+    hud.bank = BuildBankPanel(root);
+    hud.notEnoughCash = hud.bank.panel;
+    hud.cash.push_back(hud.bank.cash);
+    hud.light.push_back(hud.bank.light);
 
     Transform* price = Modal("Price Panel", root, {800.0f, 520.0f});
     Label("Title", price, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {700.0f, 70.0f}), "Set item price", 40);
@@ -227,6 +241,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.soundToggleImage = hud.soundToggle->GetComponent<engine::Image>();
     hud.settingsClose = ui::MakeButton("Close", settings, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {240.0f, 90.0f}),
                                        "Close", ButtonColor);
+    CatchTapsAround(settings);
     hud.settingsPanel = settings->gameObject();
     hud.settingsPanel->SetActive(false);
 
@@ -236,6 +251,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.home = ui::MakeButton("Home", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -50.0f}), "Home", ButtonColor);
     hud.restart = ui::MakeButton("Restart", pause, RectSpec::Centered({360.0f, 90.0f}, {0.0f, -160.0f}), "Restart",
                                  ButtonColor);
+    CatchTapsAround(pause);
     hud.pausePanel = pause->gameObject();
     hud.pausePanel->SetActive(false);
 
@@ -260,6 +276,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cashReset = ui::MakeButton("Reset", cash, RectSpec::At({0.0f, 0.0f}, {40.0f, 30.0f}, {300.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cashOk = ui::MakeButton("OK", cash, RectSpec::At({1.0f, 0.0f}, {-40.0f, 30.0f}, {300.0f, 100.0f}), "OK", GoColor);
+    hud.cashPutBack = PutBack(cash);
     hud.cashPanel = cash->gameObject();
     hud.cashPanel->SetActive(false);
 
@@ -285,10 +302,16 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
+    hud.cardPutBack = PutBack(card);
     hud.cardPanel = card->gameObject();
     hud.cardPanel->SetActive(false);
 
     return hud;
+}
+
+void RaisePopups(const StoreHud& hud) {
+    for (engine::GameObject* top : {hud.notEnoughCash, hud.settingsPanel, hud.pausePanel})
+        if (top) top->transform()->SetAsLastSibling();
 }
 
 } // namespace game::scene

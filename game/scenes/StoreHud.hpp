@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/scenes/store/BankPanel.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,7 @@ struct StoreHud {
     engine::Button* dropObject = nullptr;  ///< "Controls/Set Down Button", shown while the held unit fits
     engine::GameObject* moveHint = nullptr;
     engine::GameObject* turnHint = nullptr;
+    engine::GameObject* aimMark = nullptr; ///< "Controls/Crosshair/Mark", set by BuildDesktopHud
 
     // "Top Bar": counters and the XP bar.
     std::vector<engine::Text*> cash, light, boosters;
@@ -57,9 +60,14 @@ struct StoreHud {
     engine::Button* leaveCheckout = nullptr; ///< "Leave Checkout Button"
     engine::GameObject* nextDayPanel = nullptr; ///< "Next Day Panel", holding the button
     engine::Button* nextDay = nullptr;          ///< "Next Day Panel/Next Day Button"
-    engine::GameObject* notEnoughCash = nullptr;
-    engine::Button* notEnoughCashClose = nullptr;
+    BankPanel bank;                          ///< "Not Enough Cash": the one popup of every shortage
+    engine::GameObject* notEnoughCash = nullptr; ///< bank.panel
     engine::GameObject* priceUI = nullptr;   ///< "Price Panel", filled by BuildPricePanel (store/PricePanel.hpp)
+    engine::Button* priceClose = nullptr;    ///< set once the price panel is filled
+    engine::GameObject* priceDone = nullptr; ///< "Price Done Panel", likewise
+    engine::Button* priceDoneOk = nullptr;
+    engine::GameObject* buyShelfPanel = nullptr; ///< "Buy Shelf Panel", set by the scene (store/LockedUnits.hpp)
+    engine::Button* buyShelfClose = nullptr;
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved
     engine::GameObject* shopNameRefused = nullptr; ///< "Name Required", shown when a blank name is confirmed
@@ -90,6 +98,7 @@ struct StoreHud {
     engine::Text* cashGiving = nullptr;
     engine::Button* cashOk = nullptr;
     engine::Button* cashReset = nullptr;
+    engine::Button* cashPutBack = nullptr; ///< "Put Back": unseen; closes the panel unsettled (Esc)
     std::vector<engine::Button*> denominations; ///< in the order of the layout's denominations
 
     // "Card Panel": the card terminal.
@@ -99,6 +108,7 @@ struct StoreHud {
     engine::Button* cardOk = nullptr;
     engine::Button* cardDelete = nullptr;
     engine::Button* cardReset = nullptr;
+    engine::Button* cardPutBack = nullptr; ///< "Put Back", as on the cash panel
     std::vector<std::pair<std::string, engine::Button*>> keys; ///< "0".."9" and "."
 
     // The laptop's order screen, built by BuildLaptopScreen (game/scenes/store/Laptop.hpp).
@@ -111,5 +121,10 @@ std::string DenominationLabel(float value);
 
 /// Builds the screen canvas "HUD" with every widget above but the laptop's, panels and popups inactive.
 StoreHud BuildStoreHud(const std::vector<float>& denominations);
+
+/// Once every panel of the HUD is built: the popups are drawn over every panel, and the pause and
+/// settings panels (shown with the medium rectangle) over everything, each taking every tap
+/// around it, so nothing beneath them can be pressed.
+void RaisePopups(const StoreHud& hud);
 
 } // namespace game::scene

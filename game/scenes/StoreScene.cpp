@@ -42,7 +42,6 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
-#include "game/interaction/DisableObjectafterDelay.hpp"
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/interaction/FallGuard.hpp"
@@ -55,6 +54,7 @@
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreHud.hpp"
+#include "game/scenes/store/BankPanel.hpp"
 #include "game/scenes/store/DayCycle.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
 #include "game/scenes/store/DesktopHud.hpp"
@@ -444,6 +444,8 @@ void BuildShelves(Store& store) {
     GameObject* shelves = GameObject::Create("Shelves");
     GameObject* locks = GameObject::Create("Locked Slots");
     const BuyShelfPanel buyPanel = BuildBuyShelfPanel(store.hud.canvas->transform(), store.hud.notEnoughCash);
+    store.hud.buyShelfPanel = buyPanel.panel;
+    store.hud.buyShelfClose = buyPanel.close;
     int lockNumber = 0;
     for (const ShelfUnitPlacement& placement : l.shelfUnits) {
         // A locked unit stays put behind its slot, which takes the aim until the unit is bought.
@@ -666,7 +668,7 @@ void BuildPlayer(Store& store) {
 
 void BuildDelivery(Store& store) {
     const DeliveryDisplay display = BuildDeliveryDisplay(store.hud.canvas->transform());
-    engine::Button* bank = store.hud.rewardLight; // short of light: the way to get more
+    engine::Button* bank = store.hud.bank.open; // short of light: the popup of the ways to get more
     const DeliveryPoint point =
         BuildDeliveryPoint(store.layout, store.catalogue, *store.allProducts, store.shelfTemplate, display, bank);
     store.deliveryPointer = MakePointer("Delivery Pointer", point.point->transform(), {0.0f, 1.4f, 0.0f});
@@ -712,6 +714,14 @@ void WirePayments(Store& store) {
     hud.cashReset->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::ResetAllCurrency);
     hud.cashOk->onClick.AddPersistentListener(cash, &CashPaymentCheckout::CompletePayment);
     hud.cashOk->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::CurrencyBackMoveAfterBilling);
+    // Closed unsettled: the change goes back to the till, and the customer holds the payment out
+    // again, so a tap on it opens the panel afresh.
+    auto putBack = [](engine::Object* target) { static_cast<CheckoutHandler*>(target)->PutBackPayment(); };
+    auto hide = [](engine::Object* target) { static_cast<GameObject*>(target)->SetActive(false); };
+    hud.cashPutBack->onClick.AddPersistentListener(cash, &CashPaymentCheckout::ResetAll);
+    hud.cashPutBack->onClick.AddPersistentListener(pool, &CurrencyPoolingSystem::ResetAllCurrency);
+    hud.cashPutBack->onClick.AddPersistentListener(hud.cashPanel, hide);
+    hud.cashPutBack->onClick.AddPersistentListener(counter, putBack);
 
     auto* card = hud.cardPanel->AddComponent<CardPaymentCheckout>();
     card->totalTxt = hud.cardTotal;
@@ -727,6 +737,9 @@ void WirePayments(Store& store) {
     hud.cardDelete->onClick.AddPersistentListener(card, &CardPaymentCheckout::RemoveLast);
     hud.cardReset->onClick.AddPersistentListener(card, &CardPaymentCheckout::ResetAll);
     hud.cardOk->onClick.AddPersistentListener(card, &CardPaymentCheckout::CompletePayment);
+    hud.cardPutBack->onClick.AddPersistentListener(card, &CardPaymentCheckout::ResetAll);
+    hud.cardPutBack->onClick.AddPersistentListener(hud.cardPanel, hide);
+    hud.cardPutBack->onClick.AddPersistentListener(counter, putBack);
 }
 
 /// Panels that the scene opens and closes by itself, and the HUD's manager buttons.
@@ -744,14 +757,20 @@ void WireHud(Store& store) {
     ui->interactHandBtn = hud.hand;
     ui->priceUI = hud.priceUI;
     ui->notEnoughCash = hud.notEnoughCash;
-    hud.notEnoughCash->AddComponent<DisableObjectafterDelay>()->delay = 2.5f; // the popup goes by itself too
+    // The popup's ads pay through the HUD. It stays until the player closes it: one that went by
+    // itself would let the tap meant for it land on whatever lay beneath.
+    WireBankPanel(hud.bank, ui);
     ui->controlsCG = controls;
     ui->dropBoxBtn = hud.dropBox;
     ui->disposeBoxBtn = hud.disposeBox;
     auto* pricePanel = hud.priceUI->AddComponent<ShelfItemPriceUIHandler>();
     ui->shelfItemPriceUIHandler = pricePanel;
-    // Short of light: the HUD's way to get more, as for the deliveries.
-    WirePricePanel(BuildPricePanel(hud.priceUI, hud.canvas->transform()), pricePanel, hud.rewardLight);
+    // Short of light or boosters: the popup of the ways to get more, as for the deliveries.
+    const PricePanel priceWidgets = BuildPricePanel(hud.priceUI, hud.canvas->transform());
+    WirePricePanel(priceWidgets, pricePanel, hud.bank.open);
+    hud.priceClose = priceWidgets.close;
+    hud.priceDone = priceWidgets.priceDone;
+    hud.priceDoneOk = priceWidgets.priceDoneOk;
     for (engine::Text* t : hud.cash) ui->cashTxt.push_back(t);
     for (engine::Text* t : hud.light) ui->lightTxt.push_back(t);
     for (engine::Text* t : hud.boosters) ui->boosterTxt.push_back(t);
@@ -778,7 +797,6 @@ void WireHud(Store& store) {
     hud.settingsClose->onClick.AddPersistentListener(ui, &UIHandler::Resume);
     hud.rewardCash->onClick.AddPersistentListener(ui, &UIHandler::RewardPlayer);
     hud.rewardLight->onClick.AddPersistentListener(ui, &UIHandler::RewardLightPlayer);
-    hud.notEnoughCashClose->onClick.AddPersistentListener(hud.notEnoughCash, show(hud.notEnoughCash, false));
     hud.laptopClose->onClick.AddPersistentListener(hud.laptopPanel, show(hud.laptopPanel, false));
     hud.laptopClose->onClick.AddPersistentListener(controls, showControls);
     // Still looking at the laptop after closing it: the view's target is offered again.
@@ -792,11 +810,8 @@ void WireHud(Store& store) {
     hud.disposeBox->onClick.AddPersistentListener(manager, [mouth](engine::Object* target) {
         static_cast<GameManager*>(target)->DisposeCurrentBox(mouth);
     });
-    // The next day: open for the new day and reload the store.
-    hud.nextDay->onClick.AddPersistentListener(manager, [](engine::Object* target) {
-        static_cast<GameManager*>(target)->OpenCloseShop(true);
-    });
-    hud.nextDay->onClick.AddPersistentListener(ui, &UIHandler::Restart);
+    // The next-day button carries only the day cycle's own action, added when the day ends: it
+    // opens the shop and reloads the store itself, so an action wired here would load twice.
 
     // The signs open and close the shop.
     store.closeSign->GetComponent<SimpleInteractableObj>()->interactEvent.AddPersistentListener(
@@ -833,6 +848,7 @@ void BuildObjectMover(Store& store) {
     mover->dropButton = hud.dropObject;
     mover->rotateLeftButton = hud.rotateLeft;
     mover->rotateRightButton = hud.rotateRight;
+    mover->midC = hud.aimMark; // nothing to aim at while a unit is carried
     hud.pickUp->onClick.AddPersistentListener(mover, [](engine::Object* target) {
         static_cast<ObjectMover*>(target)->PickUpObject();
     });
@@ -904,7 +920,7 @@ void BuildManagers(Store& store) {
 
     BuildObjectMover(store);
 
-    WireLaptopScreen(store.laptop, store.deliveries, store.ui, tutorial);
+    WireLaptopScreen(store.laptop, store.deliveries, hud.notEnoughCash, tutorial);
     WireTutorial(*tutorial, hud, store.counterPointer);
     WireDayCycle(store.dayCycle, store.ui);
 
@@ -935,7 +951,6 @@ void BuildStoreScene(engine::Scene&) {
     store.hud.laptopPanel = store.laptop.panel;
     store.hud.laptopClose = store.laptop.close;
     store.hud.cash.push_back(store.laptop.cash);
-    store.hud.cash.push_back(store.laptop.bankCash);
     // The game manager comes first among the controllers, so its rebuilt units exist before the
     // shelves restore and the nav mesh is built.
     store.gameManager = GameObject::Create("GameManager")->AddComponent<GameManager>();
@@ -948,8 +963,9 @@ void BuildStoreScene(engine::Scene&) {
     scene::BuildWalkers(store.layout);
     WirePayments(store);
     WireHud(store);
-    BuildDesktopHud(store.hud, store.fpc);
+    store.hud.aimMark = BuildDesktopHud(store.hud, store.fpc);
     BuildManagers(store);
+    RaisePopups(store.hud);
     GameObject::Create("NavMesh")->AddComponent<StoreNavMeshBaker>();
 }
 

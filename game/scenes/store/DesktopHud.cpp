@@ -33,12 +33,14 @@ GameObject* KeyBadge(engine::Button* button, engine::Key key) {
     return badge->gameObject();
 }
 
-/// A small dot with a dark rim in the middle of the screen, readable on light and dark walls.
+/// A small dot with a dark rim in the middle of the screen, readable on light and dark walls:
+/// "Crosshair" shows for the device in use, its "Mark" goes while a unit is carried.
 GameObject* Crosshair(engine::Transform* parent) {
-    engine::Image* rim = ui::MakePanel("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}), Color(0.0f, 0.0f, 0.0f, 0.6f));
+    engine::Transform* crosshair = ui::MakeRect("Crosshair", parent, RectSpec::Centered({18.0f, 18.0f}))->transform();
+    engine::Image* rim = ui::MakePanel("Mark", crosshair, RectSpec::Stretch(), Color(0.0f, 0.0f, 0.0f, 0.6f));
     rim->raycastTarget = false;
     ui::MakePanel("Dot", rim->transform(), RectSpec::Centered({8.0f, 8.0f}), Color(1.0f))->raycastTarget = false;
-    return rim->gameObject();
+    return crosshair->gameObject();
 }
 
 engine::CanvasGroup* Group(GameObject* object) {
@@ -48,24 +50,32 @@ engine::CanvasGroup* Group(GameObject* object) {
 
 } // namespace
 
-void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player) {
+GameObject* BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player) {
     auto* keys = GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
     keys->hand = hud.hand;
     keys->dropBox = hud.dropBox;
     keys->disposeBox = hud.disposeBox;
     keys->pause = hud.pause;
-    // Esc closes the topmost panel first: settings and pause sit over the laptop.
+    // Esc closes whichever of these is drawn on top; the name panel must be answered, so it keeps
+    // Esc from pausing under it but stays.
     const std::pair<GameObject*, engine::Button*> closable[] = {
-        {hud.settingsPanel, hud.settingsClose}, {hud.pausePanel, hud.resume}, {hud.laptopPanel, hud.laptopClose}};
+        {hud.settingsPanel, hud.settingsClose}, {hud.pausePanel, hud.resume},
+        {hud.laptopPanel, hud.laptopClose},     {hud.notEnoughCash, hud.bank.close},
+        {hud.priceUI, hud.priceClose},          {hud.priceDone, hud.priceDoneOk},
+        {hud.buyShelfPanel, hud.buyShelfClose}, {hud.cashPanel, hud.cashPutBack},
+        {hud.cardPanel, hud.cardPutBack},       {hud.shopNamePanel, nullptr}};
     for (const auto& [panel, close] : closable) {
-        if (!panel || !close) continue;
+        if (!panel) continue;
         keys->panels.emplace_back(panel);
         keys->closeButtons.emplace_back(close);
-        panel->AddComponent<PanelPlayerLock>()->controller = player;
     }
+    // The panels that hold the player still while they are open.
+    for (GameObject* panel : {hud.settingsPanel, hud.pausePanel, hud.laptopPanel})
+        if (panel) panel->AddComponent<PanelPlayerLock>()->controller = player;
 
     // The crosshair fades with the on-screen controls, so a panel hides it too.
-    keys->desktopOnly.emplace_back(Crosshair(hud.controls->transform()));
+    GameObject* crosshair = Crosshair(hud.controls->transform());
+    keys->desktopOnly.emplace_back(crosshair);
     keys->desktopOnly.emplace_back(KeyBadge(hud.hand, DesktopControls::UseKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.dropBox, DesktopControls::DropKey));
     keys->desktopOnly.emplace_back(KeyBadge(hud.disposeBox, DesktopControls::DisposeKey));
@@ -78,6 +88,7 @@ void BuildDesktopHud(const StoreHud& hud, engine::FirstPersonController* player)
         if (engine::Transform* desktopText = hint->transform()->Find("Desktop Text"))
             keys->desktopOnly.emplace_back(desktopText->gameObject());
     }
+    return crosshair->transform()->Find("Mark")->gameObject();
 }
 
 } // namespace game::scene

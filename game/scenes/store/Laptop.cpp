@@ -8,7 +8,6 @@
 #include "game/delivery/PendingDelivery.hpp"
 #include "game/delivery/ProductDetails.hpp"
 #include "game/delivery/ProductsHandler.hpp"
-#include "game/frontend/UIHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/scenes/UiPalette.hpp"
 
@@ -209,28 +208,6 @@ LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEn
                                        screen.tutHint));
     }
 
-    // The bank: what the cash is and a way to earn more; opened by the bank button.
-    Transform* bank = ui::MakePanel("Bank Panel", panel, RectSpec::Centered({960.0f, 560.0f}), {0.12f, 0.15f, 0.22f, 1.0f})
-                          ->transform();
-    Label("Title", bank, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {860.0f, 80.0f}), "Not enough cash!", 48);
-    Label("Cash Caption", bank, RectSpec::At({0.5f, 1.0f}, {-150.0f, -140.0f}, {300.0f, 90.0f}), "Cash", 40,
-          TextAnchor::MiddleRight, CaptionColor);
-    screen.bankCash = Label("Cash", bank, RectSpec::At({0.5f, 1.0f}, {170.0f, -140.0f}, {300.0f, 90.0f}), "100.00", 46,
-                            TextAnchor::MiddleLeft, MoneyColor);
-    screen.watchAd = MakeButton("Watch Ad", bank, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -40.0f}), "Watch Ad",
-                                GoColor, 40);
-    screen.bankClose = MakeButton("Close", bank, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {260.0f, 110.0f}), "Close",
-                                  ButtonColor, 40);
-    screen.bankPanel = bank->gameObject();
-    screen.bankPanel->SetActive(false);
-    GameObject* bankPanel = screen.bankPanel;
-    screen.bank->onClick.AddPersistentListener(bankPanel, [](engine::Object* target) {
-        static_cast<GameObject*>(target)->SetActive(true);
-    });
-    auto hide = [](engine::Object* target) { static_cast<GameObject*>(target)->SetActive(false); };
-    screen.bankClose->onClick.AddPersistentListener(bankPanel, hide);
-    screen.close->onClick.AddPersistentListener(bankPanel, hide);
-
     // Popups of the HUD (not enough cash) come after the laptop, so they show over it.
     if (Transform* popup = hudRoot->Find("Not Enough Cash"))
         panel->SetSiblingIndex(popup->GetSiblingIndex());
@@ -238,9 +215,13 @@ LaptopScreen BuildLaptopScreen(Transform* hudRoot, const std::vector<CatalogueEn
     return screen;
 }
 
-void WireLaptopScreen(LaptopScreen& screen, PendingDelivery* pending, UIHandler* hud, TutorialManager* tutorial) {
+void WireLaptopScreen(LaptopScreen& screen, PendingDelivery* pending, GameObject* bank, TutorialManager* tutorial) {
     screen.cart->pendingDelivery = pending;
-    if (hud) screen.watchAd->onClick.AddPersistentListener(hud, &UIHandler::RewardPlayer);
+    // Get More opens the HUD's one popup of the ways to get more, over the laptop.
+    if (bank)
+        screen.bank->onClick.AddPersistentListener(bank, [](engine::Object* target) {
+            static_cast<GameObject*>(target)->SetActive(true);
+        });
     // The first paid order ends the laptop stage: its hint goes and the delivery stage begins.
     engine::Ref<TutorialManager> stages = tutorial;
     screen.buy->onClick.AddPersistentListener(screen.tutHint, [stages](engine::Object* target) {

@@ -17,7 +17,6 @@ class PendingDelivery;
 class ProductDetails;
 class ProductsHandler;
 class TutorialManager;
-class UIHandler;
 } // namespace game
 
 namespace game::scene {
@@ -33,13 +32,9 @@ struct LaptopScreen {
     std::vector<ProductDetails*> rows;      ///< unlocked levels first, catalogue order within a level
     ProductsHandler* cart = nullptr;        ///< on the panel object
     engine::Button* clear = nullptr;
-    engine::Button* bank = nullptr;         ///< opens the bank panel; clicked for the player when cash is short
+    engine::Button* bank = nullptr;         ///< "Get More": opens the HUD's bank popup; clicked for the player when cash is short
     engine::Button* buy = nullptr;
     engine::GameObject* tutHint = nullptr;  ///< "Buy Hint", pointing at buy during the laptop stage
-    engine::GameObject* bankPanel = nullptr;
-    engine::Text* bankCash = nullptr;       ///< the saved cash again, on the bank panel
-    engine::Button* watchAd = nullptr;      ///< the bank's rewarded ad for cash
-    engine::Button* bankClose = nullptr;
 };
 
 /// Row height in canvas units.
@@ -51,8 +46,10 @@ inline constexpr float LaptopRowHeight = 180.0f;
 LaptopScreen BuildLaptopScreen(engine::Transform* hudRoot, const std::vector<CatalogueEntry>& catalogue,
                                const std::vector<ProductAmounts>& products);
 
-/// Wires the screen to the scene's managers: bought lines go to `pending`; the bank's ad pays
-/// through `hud`; the first paid order moves the tutorial on to the delivery stage.
-void WireLaptopScreen(LaptopScreen& screen, PendingDelivery* pending, UIHandler* hud, TutorialManager* tutorial);
+/// Wires the screen to the scene's managers: bought lines go to `pending`; Get More opens `bank`
+/// (the HUD's popup of the ways to get more); the first paid order moves the tutorial on to the
+/// delivery stage.
+void WireLaptopScreen(LaptopScreen& screen, PendingDelivery* pending, engine::GameObject* bank,
+                      TutorialManager* tutorial);
 
 } // namespace game::scene

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace engine;
@@ -33,6 +36,12 @@ protected:
     }
     Engine engine;
     LogCapture log;
+
+    std::size_t Warnings(std::string_view fragment) const {
+        return static_cast<std::size_t>(std::count_if(log.lines().begin(), log.lines().end(), [&](const auto& line) {
+            return line.level == LogLevel::Warning && line.text.find(fragment) != std::string::npos;
+        }));
+    }
 };
 
 TEST_F(Scenes, AProgramAskedToStopBuildsNoMoreScenes) {
@@ -83,6 +92,47 @@ TEST_F(Scenes, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Scene2");
     engine.Frame();
     EXPECT_TRUE(resumed);
+}
+
+// A routine on a scene object that holds its load back for `seconds`, then lets it in.
+class HeldLoad : public Component {
+public:
+    Task Load(int buildIndex, float seconds) {
+        auto operation = SceneManager::LoadSceneAsync(buildIndex);
+        operation->allowSceneActivation = false;
+        co_await WaitForSeconds{seconds};
+        operation->allowSceneActivation = true;
+    }
+};
+
+TEST_F(Scenes, ALoadNobodyCanLetInAnyMoreIsDroppedAndLaterLoadsGoOn) {
+    SceneManager::LoadScene(1);
+    engine.Frame();
+    // Two loads from one object of scene 1: the first replaces that scene, and with it the
+    // routine of the second, which then can never be let in.
+    auto* owner = GameObject::Find("Root1")->AddComponent<HeldLoad>();
+    owner->StartCoroutine(owner->Load(2, 1.0f));
+    owner->StartCoroutine(owner->Load(2, 60.0f));
+    engine.RunFor(0.5);
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1) << "held back while its routines live";
+    engine.RunFor(1.0);
+    ASSERT_EQ(SceneManager::GetActiveScene()->buildIndex(), 2);
+    g_events.clear();
+
+    SceneManager::LoadScene(0);
+    engine.Frame();
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0) << "the load behind the dead one goes on";
+    EXPECT_EQ(Warnings("The background load of scene 'Scene2' (build index 2) was dropped"), 1u);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "Awake Root2"), 0) << "the dropped scene never woke";
+
+    auto next = SceneManager::LoadSceneAsync(1);
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(next->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    engine.RunFor(61.0);
+    EXPECT_EQ(Warnings("was dropped"), 1u) << "one warning per dropped load";
 }
 
 TEST_F(Scenes, PersistentObjectsSurviveLoadsAndUnknownIndicesAreReported) {

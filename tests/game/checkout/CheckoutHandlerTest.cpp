@@ -10,9 +10,11 @@
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/ParticleEffect.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/checkout/CardPaymentCheckout.hpp"
@@ -23,6 +25,8 @@
 #include "game/core/Product.hpp"
 #include "game/customers/Customer.hpp"
 #include "game/customers/CustomerTransforms.hpp"
+#include "game/frontend/LoadingScript.hpp"
+#include "game/localisation/ImageLocalisation.hpp"
 #include "game/progression/LightingManager.hpp"
 #include "game/progression/XPManager.hpp"
 #include "game/shelves/ShelfHandler.hpp"
@@ -344,6 +348,42 @@ TEST_F(Counter, TapsReachTheCounterAndTheHeldOutCardThroughTheInputPath) {
     EXPECT_EQ(analytics.Count("Enable_CardPaymentMethod"), 1u);
 }
 
+TEST_F(Counter, TapsUnderTheLoadingScreenReachNeitherTheItemsNorTheHeldOutCard) {
+    Shopper shopper = MakeShopper("Ann", {4.0f}, 1, 3);
+    GameObject* held = shopper.customer->cardG;
+    held->transform()->SetPosition({1.5f, 1.0f, 1.5f});
+    held->AddComponent<BoxCollider>()->size = Vector3(0.5f);
+    auto* clicker = held->AddComponent<PaymentMethodClicker>();
+    clicker->targetCamera = camera;
+    clicker->startCheckoutPayment.AddPersistentListener(counter, &CheckoutHandler::StartPayment);
+    LayOut(shopper, PaymentState::card);
+    GameObject* screen = GameObject::Create("LoadingScreen"); // up, as while the store reloads
+    screen->AddComponent<game::LoadingScript>();
+    auto* group = screen->AddComponent<CanvasGroup>();
+    engine.Frame();
+
+    InputSystem& input = engine.GetService<InputSystem>();
+    auto tap = [&](Vector2 at) {
+        input.QueueTouch(3, TouchPhase::Began, at);
+        input.QueueTouch(3, TouchPhase::Ended, at);
+        engine.RunFor(0.1);
+    };
+    tap(ScreenOf(shopper.items[0]));
+    EXPECT_EQ(counter->productCount, 1) << "scanned under the loading screen";
+    group->alpha = 0.0f;
+    group->blocksRaycasts = false;
+    tap(ScreenOf(shopper.items[0]));
+    ASSERT_EQ(counter->productCount, 0);
+    engine.RunFor(1.0);
+    ASSERT_TRUE(held->activeSelf());
+
+    group->alpha = 1.0f;
+    group->blocksRaycasts = true;
+    tap(ScreenOf(held->transform()));
+    EXPECT_TRUE(held->activeSelf());
+    EXPECT_FALSE(card->gameObject()->activeSelf());
+}
+
 TEST_F(Counter, LeavingCheckoutModeBeforeThePanelOpensKeepsTheCashOutUntilTapped) {
     Shopper shopper = MakeShopper("Ann", {2.0f}, 1, 3);
     LayOut(shopper, PaymentState::cash);
@@ -358,6 +398,23 @@ TEST_F(Counter, LeavingCheckoutModeBeforeThePanelOpensKeepsTheCashOutUntilTapped
     counter->StartPayment();
     EXPECT_TRUE(cash->gameObject()->activeSelf());
     EXPECT_EQ(analytics.Count("Enable_CashPaymentMethod"), 1u);
+}
+
+TEST_F(Counter, APaymentPutBackUnsettledIsHeldOutAgainAndTheNextTapOpensItAfresh) {
+    Shopper shopper = MakeShopper("Ann", {2.0f}, 1, 3);
+    LayOut(shopper, PaymentState::cash);
+    counter->PutBackPayment(); // no panel open yet: nothing to put back
+    counter->CheckTouchOrMouse(ScreenOf(shopper.items[0]));
+    counter->StartPayment();
+    ASSERT_TRUE(cash->gameObject()->activeSelf());
+    ASSERT_FALSE(shopper.customer->cashG->activeSelf());
+
+    cash->gameObject()->SetActive(false); // closed with Esc
+    counter->PutBackPayment();
+    EXPECT_TRUE(shopper.customer->cashG->activeSelf()) << "the customer holds the cash out again";
+    counter->StartPayment();
+    EXPECT_TRUE(cash->gameObject()->activeSelf());
+    EXPECT_EQ(analytics.Count("Enable_CashPaymentMethod"), 2u);
 }
 
 TEST_F(Counter, TheCustomerHandsOverAWholeAmountTenToFifteenAboveTheTotal) {

@@ -5,6 +5,8 @@
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/frontend/DesktopControls.hpp"
+#include "game/frontend/LoadingScript.hpp"
+#include "game/localisation/ImageLocalisation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,21 @@ TEST_F(DesktopKeys, TheLeftButtonPressesTheHandOnlyOffTheWidgets) {
     engine.Frame();
     EXPECT_EQ(clicks["Hand"], 1);
     EXPECT_EQ(clicks["Drop"], 1);
+}
+
+TEST_F(DesktopKeys, NothingActsUnderTheLoadingScreen) {
+    GameObject* screen = GameObject::Create("LoadingScreen");
+    screen->AddComponent<game::LoadingScript>();
+    auto* group = screen->AddComponent<CanvasGroup>();
+    panel->SetActive(true);
+    engine.Frame();
+    for (Key key : {Key::E, Key::Q, Key::X, Key::Escape}) Tap(key);
+    EXPECT_TRUE(clicks.empty());
+
+    group->alpha = 0.0f; // the screen hidden again
+    group->blocksRaycasts = false;
+    Tap(Key::Escape);
+    EXPECT_EQ(clicks["Close"], 1);
 }
 
 TEST_F(DesktopKeys, NothingActsWhileAFieldHasTheKeyboard) {

@@ -119,6 +119,44 @@ TEST_F(Loading, AnUnknownSceneOrANonPositiveStepNeverHangs) {
     EXPECT_FLOAT_EQ(screen->alpha, 0.0f) << "the screen is taken down again";
 }
 
+TEST_F(Loading, ASecondLoadWhileOneRunsIsRefusedAndLaterLoadsGoOn) {
+    Make(0.05f, 0.0f);
+    engine.Frame();
+    int activations = 0;
+    SceneManager::activeSceneChanged().AddListener([&](SceneInfo, SceneInfo) { ++activations; });
+    Start(2);
+    EXPECT_TRUE(LoadingScript::ScreenIsUp());
+    engine.RunFor(0.1);
+    Start(2); // a second tap on Start under the bar
+    EXPECT_TRUE(log.Contains("A scene is already loading; the load of scene 3 is refused"));
+    ASSERT_TRUE(RunUntilActive(3, 5.0));
+    engine.RunFor(3.0);
+    EXPECT_EQ(activations, 1) << "one load, one scene change";
+    EXPECT_FALSE(LoadingScript::ScreenIsUp());
+
+    Start(1);
+    EXPECT_TRUE(RunUntilActive(2, 5.0)) << "the refusal lasts only while a load runs";
+}
+
+TEST_F(Loading, ALoadWhoseCallerGoesTakesTheScreenDownAndTheNextLoadGoesThrough) {
+    Make(0.01f, 0.01f);
+    engine.Frame();
+    GameObject* hud = GameObject::Create("HUD"); // a caller that goes with its scene
+    hud->AddComponent<CanvasGroup>()->StartCoroutine(loading->AsynchronousLoad(2));
+    engine.RunFor(0.2);
+    ASSERT_TRUE(loading->isLoading());
+    Destroy(hud);
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FALSE(loading->isLoading());
+    EXPECT_FLOAT_EQ(screen->alpha, 0.0f) << "no screen left standing over a scene nothing loads";
+    EXPECT_FALSE(screen->blocksRaycasts);
+    EXPECT_NE(SceneManager::GetActiveScene()->buildIndex(), 3);
+
+    Start(2);
+    EXPECT_TRUE(RunUntilActive(3, 5.0));
+}
+
 } // namespace
 
 namespace {

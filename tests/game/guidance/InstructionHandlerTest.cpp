@@ -3,6 +3,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/guidance/AppearOnEnable.hpp"
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 
@@ -78,6 +79,44 @@ TEST_F(Banner, FollowsTheSavedLanguage) {
     Prefs::SetInt("myLanguage", 1);
     banner->ShowInstruction("A sentence nobody translated.");
     EXPECT_EQ(text->text, "A sentence nobody translated.");
+}
+
+// As the store holds it: the handler on an object of its own, the banner (its group, text and
+// appearing) on another.
+TEST(BannerApart, ShowingRestartsTheBannersOwnAppearing) {
+    ScopedPrefs prefs;
+    Engine engine;
+    LogCapture log;
+    auto* handler = GameObject::Create("InstructionHandler")->AddComponent<InstructionHandler>();
+    auto* handlerEnables = handler->gameObject()->AddComponent<EnableCounter>();
+    GameObject* banner = GameObject::Create("Instruction");
+    auto* group = banner->AddComponent<CanvasGroup>();
+    auto* bannerEnables = banner->AddComponent<EnableCounter>();
+    banner->AddComponent<game::AppearOnEnable>();
+    handler->cG = group;
+    handler->txt = GameObject::Create("Text", banner->transform())->AddComponent<Text>();
+    engine.Frame();
+    engine.RunFor(1.0);
+    const int handlerBefore = handlerEnables->enables;
+    const int bannerBefore = bannerEnables->enables;
+
+    handler->ShowInstruction("Pick up this box.");
+    EXPECT_EQ(bannerEnables->enables, bannerBefore + 1) << "the banner's appearing starts over";
+    EXPECT_EQ(handlerEnables->enables, handlerBefore) << "not the handler's own object";
+    EXPECT_TRUE(handler->gameObject()->activeSelf());
+    engine.Frame();
+    const float early = banner->transform()->localScale().x;
+    EXPECT_LT(early, 1.0f) << "it grows into view";
+    engine.RunFor(0.5);
+    EXPECT_FLOAT_EQ(banner->transform()->localScale().x, 1.0f);
+
+    // Shown again while it grows: it starts over, and still ends at its full size.
+    handler->ShowInstruction("Set item price.");
+    engine.Frame();
+    handler->ShowInstruction("Pick up this shelf.");
+    EXPECT_FLOAT_EQ(banner->transform()->localScale().x, 0.85f);
+    engine.RunFor(0.5);
+    EXPECT_FLOAT_EQ(banner->transform()->localScale().x, 1.0f);
 }
 
 } // namespace

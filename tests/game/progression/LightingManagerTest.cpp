@@ -162,6 +162,44 @@ TEST_F(Day, EndsAtHalfPastElevenClosesTheShopAndOffersTheNextDay) {
     EXPECT_FALSE(day->CanStart);
 }
 
+TEST_F(Day, TheDayNumberIsKeptInTheSaveAndAnInsaneOneIsRefusedForDayOne) {
+    struct Case {
+        const char* what;
+        bool stored;
+        std::int32_t saved;
+        std::int32_t shown;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a save without it", false, 0, 1, false}, // first, while the save is empty
+        {"day 4", true, 4, 4, false},
+        {"the highest", true, 1000000, 1000000, false},
+        {"day 0", true, 0, 1, true},
+        {"below zero", true, -3, 1, true},
+        {"absurd", true, 1000001, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        LightingManager::LevelIndex = 7; // what the last store run counted: the save decides
+        if (c.stored) Prefs::SetInt(SharedPref::DayNumber, c.saved);
+        MakeDay(0.0f, 1.0f);
+        engine.Frame();
+        EXPECT_EQ(dayNumber->text, "DAY : " + std::to_string(c.shown));
+        EXPECT_EQ(log.ContainsFragment("\"DayNumber\"", LogLevel::Error), c.refused);
+        Destroy(day->gameObject());
+        engine.Frame();
+    }
+
+    // The next day is saved at once, so a quit before the reload keeps it.
+    Prefs::SetInt(SharedPref::DayNumber, 2);
+    MakeDay(23.4f, 10.0f);
+    engine.Frame();
+    ASSERT_TRUE(day->CanStart);
+    day->GoNextday();
+    EXPECT_EQ(Prefs::GetInt(SharedPref::DayNumber, 0), 3);
+}
+
 TEST_F(Day, ClockStopsAtSevenFortySevenWhenTheDayEndsOnTheDot) {
     MakeDay(23.0f, 5.0f); // half an internal hour a frame
     engine.Frame();

@@ -9,7 +9,9 @@
 #include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Font.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
@@ -17,6 +19,7 @@
 #include "game/localisation/SheetParser.hpp"
 #include "game/scenes/MenuScene.hpp"
 #include "game/scenes/StoreScene.hpp"
+#include "game/services/AdOverlay.hpp"
 #include "tests/support/ScenePath.hpp"
 
 #include <gtest/gtest.h>
@@ -138,6 +141,44 @@ TEST_F(StoreHudTest, EachCounterHasItsIconOnItsLeft) {
         EXPECT_LE(i.x + i.width, n.x) << counter << ": the icon is left of the number, not over it";
         EXPECT_NEAR(i.center().y, n.center().y, 1.0f) << counter << ": on the number's line";
         EXPECT_FALSE(icon->GetComponentsInChildren<Image>().empty()) << counter;
+    }
+}
+
+// The medium rectangle shows in the bottom-right corner while the pause or settings panel is up:
+// at no screen shape may it hide a control of the panel. Under them, nothing else takes a tap.
+TEST_F(StoreHudTest, TheMediumRectangleHidesNoControlOfThePanelsItIsShownWith) {
+    game::AdOverlay* overlay = game::AdOverlay::Build(nullptr);
+    GameObject* mrec = overlay->transform()->Find("MRec")->gameObject();
+    mrec->SetActive(true);
+    std::vector<GameObject*> panels = {Find("HUD/Pause Panel"), Find("HUD/Settings Panel")};
+    for (GameObject* panel : panels) ASSERT_NE(panel, nullptr);
+    const Vector2 sizes[] = {{800, 450}, {1280, 720}, {1920, 1080}, {2400, 1080}, {2340, 1080}, {1024, 768}, {1280, 800}};
+    for (GameObject* panel : panels) {
+        panel->SetActive(true);
+        const std::vector<Selectable*> controls = panel->GetComponentsInChildren<Selectable>();
+        ASSERT_FALSE(controls.empty()) << panel->name;
+        for (const Vector2 size : sizes) {
+            Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+            const Rect ad = mrec->GetComponent<RectTransform>()->ScreenRect();
+            for (Selectable* control : controls) {
+                const Rect r = control->GetComponent<RectTransform>()->ScreenRect();
+                const bool overlaps = r.x < ad.x + ad.width && ad.x < r.x + r.width && r.y < ad.y + ad.height &&
+                                      ad.y < r.y + r.height;
+                EXPECT_FALSE(overlaps) << panel->name << "/" << control->gameObject()->name << " at " << size.x << "x"
+                                       << size.y;
+            }
+        }
+        Screen::SetSize(1920, 1080);
+
+        // Over a payment panel: its OK, which the rectangle may hide, takes no tap while the panel is up.
+        GameObject* cash = Find("HUD/Cash Panel");
+        cash->SetActive(true);
+        Button* ok = Find("HUD/Cash Panel/OK")->GetComponent<Button>();
+        Component* top =
+            engine.GetService<EventSystem>().RaycastTop(ok->GetComponent<RectTransform>()->ScreenRect().center());
+        EXPECT_TRUE(top && EventSystem::FindHandler(top->gameObject()) != ok) << panel->name << " lets a tap through";
+        cash->SetActive(false);
+        panel->SetActive(false);
     }
 }
 

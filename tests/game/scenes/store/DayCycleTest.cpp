@@ -85,6 +85,7 @@ TEST_F(DayCycleScene, TheEndOfTheDayClosesTheShopAndTheCounterOffersTheNextDay) 
 
     button->GetComponent<Button>()->onClick.Invoke();
     EXPECT_EQ(LightingManager::LevelIndex, 2);
+    EXPECT_FALSE(log.ContainsFragment("already loading", LogLevel::Warning)) << "one press, one reload";
     EXPECT_TRUE(SaveCodec::GetFlag(SharedPref::ShopOpenStatus)) << "the new day opens the shop";
     ASSERT_TRUE(engine.RunUntil([&] { return TextAt("HUD/Day Panel/Day") == "DAY : 2"; }, 20.0))
         << "the store reloads for day 2";

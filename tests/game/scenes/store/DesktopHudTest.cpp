@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/InputField.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/interaction/ObjectMover.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "tests/support/StoreFixture.hpp"
@@ -97,6 +98,20 @@ TEST_F(DesktopStore, TouchControlsWaitForATouchAndTheCrosshairGivesWayToThem) {
     EXPECT_FALSE(keyWords->activeSelf());
 }
 
+TEST_F(DesktopStore, TheCrosshairsMarkGoesWhileAUnitIsCarried) {
+    GameObject* mark = Find("HUD/Controls/Crosshair/Mark");
+    ASSERT_NE(mark, nullptr);
+    ObjectMover* mover = ObjectMover::Instance();
+    ASSERT_FALSE(mover->movableObjects.empty());
+    mover->selectedObject = mover->movableObjects.front().get();
+    mover->PickUpObject();
+    EXPECT_FALSE(mark->activeSelf());
+    EXPECT_TRUE(Find("HUD/Controls/Crosshair")->activeSelf()) << "the crosshair itself follows the device";
+    mover->canCheckForCollisions = false; // set down wherever it floats
+    mover->DropObject();
+    EXPECT_TRUE(mark->activeSelf());
+}
+
 TEST_F(DesktopStore, EscPausesAndResumesAndThePausedPlayerStaysStill) {
     GameObject* pause = Find("HUD/Pause Panel");
     ASSERT_NE(pause, nullptr);
@@ -158,6 +173,46 @@ TEST_F(DesktopStore, ELeftClickAndEscWorkTheLaptopAndItsPanelHoldsThePlayer) {
     input.QueueMouseButton(0, false);
     engine.Frame();
     EXPECT_FALSE(panel->activeSelf()) << "the click belonged to the pause button";
+}
+
+TEST_F(DesktopStore, EscClosesTheTopmostOpenPanelWhicheverItIsAndPausesOnlyWhenNoneIsOpen) {
+    GameObject* pause = Find("HUD/Pause Panel");
+    // Each panel alone: Esc closes it and opens no pause beneath it.
+    for (const char* path : {"HUD/Cash Panel", "HUD/Card Panel", "HUD/Price Panel", "HUD/Buy Shelf Panel",
+                             "HUD/Laptop Panel", "HUD/Not Enough Cash", "HUD/Price Done Panel", "HUD/Settings Panel",
+                             "HUD/Pause Panel"}) {
+        GameObject* panel = Find(path);
+        ASSERT_NE(panel, nullptr) << path;
+        panel->SetActive(true);
+        engine.Frame();
+        Key(engine::Key::Escape);
+        EXPECT_FALSE(panel->activeSelf()) << path;
+        EXPECT_FALSE(pause->activeSelf()) << "Esc paused under " << path;
+    }
+
+    // Stacked: the one drawn on top goes first, whatever order they opened in.
+    GameObject* laptop = Find("HUD/Laptop Panel");
+    GameObject* popup = Find("HUD/Not Enough Cash");
+    popup->SetActive(true);
+    laptop->SetActive(true);
+    engine.Frame();
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(popup->activeSelf());
+    EXPECT_TRUE(laptop->activeSelf());
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(laptop->activeSelf());
+    EXPECT_FALSE(pause->activeSelf());
+
+    // The shop's name must be given: Esc neither closes its panel nor pauses under it.
+    GameObject* naming = Find("HUD/Shop Name Panel");
+    naming->SetActive(true);
+    Key(engine::Key::Escape);
+    EXPECT_TRUE(naming->activeSelf());
+    EXPECT_FALSE(pause->activeSelf());
+    naming->SetActive(false);
+
+    Key(engine::Key::Escape);
+    EXPECT_TRUE(pause->activeSelf()) << "with nothing open Esc pauses";
 }
 
 TEST_F(DesktopStore, TypingANameNeitherWalksNorPressesKeys) {
