@@ -102,6 +102,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "supermarket: " << folder.error << "\n";
         return 2;
     }
+    // Before anything in the folder is touched: a second copy changes nothing of the first's.
+    const engine::DataFolderLock folderLock(folder.path);
+    if (!folderLock.ok()) {
+        err << "supermarket: " << folderLock.error() << "\n";
+        return 2;
+    }
     const engine::LogFile logFile(folder.path);
     if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);

@@ -33,4 +33,29 @@ public:
     static std::filesystem::path SaveFile(const std::filesystem::path& folder) { return folder / SaveFileName; }
 };
 
+/// One running copy of the game per data folder: a lock on a file in the folder, held from
+/// before anything in it is touched (the log, the save, --fresh) until destruction. The lock
+/// belongs to its own open file (flock), so no other file's opening or closing drops it, and it
+/// ends with the process however that ends.
+class DataFolderLock {
+public:
+    /// Name of the lock file inside the data folder; it holds the owner's process id.
+    static constexpr const char* FileName = "supermarket.lock";
+
+    /// Takes the lock on `folder` without waiting; error() says why it could not.
+    explicit DataFolderLock(const std::filesystem::path& folder);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    /// One sentence: another copy holds the folder (with its process id when known), or the
+    /// lock file cannot be made.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
 } // namespace engine

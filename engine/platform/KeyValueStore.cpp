@@ -65,6 +65,20 @@ bool ReadFile(const std::filesystem::path& file, std::string& bytes, std::size_t
     return !in.bad();
 }
 
+/// Reads up to `limit` bytes from the start of the connection's main file through SQLite's own
+/// descriptor: opening and closing another descriptor of the file would drop every POSIX lock
+/// this process holds on it, the lock that keeps a second copy of the game out.
+bool ReadThroughConnection(sqlite3* db, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle || !handle->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if (handle->pMethods->xFileSize(handle, &size) != SQLITE_OK) return false;
+    bytes.resize(static_cast<std::size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(limit))));
+    return bytes.empty() || handle->pMethods->xRead(handle, bytes.data(), static_cast<int>(bytes.size()), 0) == SQLITE_OK;
+}
+
 /// Runs a statement that returns no rows we need.
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -119,7 +133,7 @@ public:
         // to the file until a commit, so the log can still be judged before anything is written.
         rc = Exec(db, "PRAGMA user_version");
         if (IsBusy(rc)) return fail(rc, "locking");
-        switch (JudgeLog(store.file_, reason)) {
+        switch (JudgeLog(store.file_, reason, nullptr, db)) {
         case LogVerdict::Belongs: break;
         case LogVerdict::Foreign: return OpenOutcome::ForeignLog;
         case LogVerdict::Unreadable: return OpenOutcome::Failed;
@@ -231,8 +245,10 @@ private:
 
     /// Whether the write-ahead log beside `file` may be replayed into it. Every commit of
     /// ours rewrites the file's mark (the header's user version) into page 1, so each
-    /// transaction in our own log holds a copy of page 1 with that mark.
-    static LogVerdict JudgeLog(const std::filesystem::path& file, std::string& reason, WriteAheadLog* out = nullptr) {
+    /// transaction in our own log holds a copy of page 1 with that mark. With `db`, the file's
+    /// header is read through that connection, which holds the file's lock.
+    static LogVerdict JudgeLog(const std::filesystem::path& file, std::string& reason, WriteAheadLog* out = nullptr,
+                               sqlite3* db = nullptr) {
         const std::filesystem::path logFile = file.string() + "-wal";
         WriteAheadLog log;
         std::string error;
@@ -241,7 +257,7 @@ private:
             return LogVerdict::Unreadable;
         }
         std::string header;
-        if (!ReadFile(file, header, kHeaderBytes)) {
+        if (!(db ? ReadThroughConnection(db, header, kHeaderBytes) : ReadFile(file, header, kHeaderBytes))) {
             reason = "Cannot read the save file " + Quoted(file) + ".";
             return LogVerdict::Unreadable;
         }

@@ -374,6 +374,55 @@ TEST_F(KeyValueStoreTest, FileInUseIsAnErrorAndLeavesItAlone) {
     EXPECT_EQ(OpenOrFail(file)->GetInt("Cash"), 6);
 }
 
+TEST_F(KeyValueStoreTest, AnotherProcessIsRefusedForAsLongAsTheStoreIsOpen) {
+    // The child holds the store open through commits and flushes; the parent, another
+    // process, must be refused at every point, and the child's save stays sound.
+    OpenOrFail(file)->SetInt("Cash", -1); // a save from an earlier run
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) _exit(1);
+        for (int step = 0; step < 3; ++step) {
+            result.store->SetInt("Cash", step);
+            result.store->SetString("step", std::string(2000 + step, 'x'));
+            if (!(step == 1 ? result.store->Flush() : result.store->Commit())) _exit(2);
+            char go = 0;
+            if (write(toParent[1], &step, 1) != 1 || read(toChild[0], &go, 1) != 1) _exit(3);
+        }
+        result.store.reset();
+        _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        char ready = 0;
+        ASSERT_EQ(read(toParent[0], &ready, 1), 1) << "the child failed";
+        auto second = KeyValueStore::Open(file);
+        EXPECT_FALSE(second.ok());
+        EXPECT_NE(second.error.find("in use by another running copy"), std::string::npos) << second.error;
+        second.store.reset();
+        const char go = 1;
+        ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(toParent[0]);
+    close(toChild[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+    auto store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("Cash"), 2);
+    EXPECT_EQ(store->GetString("step"), std::string(2002, 'x'));
+    EXPECT_TRUE(MovedAside(file).empty());
+}
+
 TEST_F(KeyValueStoreTest, FolderThatCannotHoldTheFileIsAnError) {
     WriteBytes(folder.path() / "plain-file", "x");
     auto result = KeyValueStore::Open(folder.path() / "plain-file" / "save.db");
