@@ -546,13 +546,17 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool KeyValueStore::Commit() {
-    if (dirty_.empty()) return true;
-    if (!db_) {
-        for (auto* entry : dirty_) entry->second.dirty = false;
-        dirty_.clear();
-        return true;
+    if (!dirty_.empty()) {
+        if (!db_) {
+            for (auto* entry : dirty_) entry->second.dirty = false;
+            dirty_.clear();
+        } else if (!CommitPending()) {
+            return false; // a requested flush waits for the commit that works
+        }
     }
-    return CommitPending();
+    if (!flushRequested_) return true;
+    flushRequested_ = false;
+    return Sync();
 }
 
 int KeyValueStore::WriteTransaction() {
@@ -623,7 +627,11 @@ bool KeyValueStore::CommitPending() {
 }
 
 bool KeyValueStore::Flush() {
-    if (!Commit()) return false;
+    flushRequested_ = true;
+    return Commit();
+}
+
+bool KeyValueStore::Sync() {
     if (!db_ || !unsyncedCommits_) return true;
     // With synchronous=NORMAL a commit reaches the log but not the disk; a checkpoint
     // syncs the log, copies it into the main file and syncs that too.

@@ -87,10 +87,15 @@ public:
     /// Creates or replaces `key` as a string; visible to the next read at once.
     void SetString(std::string_view key, std::string_view value);
 
-    /// Writes every changed key in one transaction; cheap when nothing changed.
+    /// Writes every changed key in one transaction; cheap when nothing changed. When a flush was
+    /// requested since the last one, also makes every committed write durable on disk.
     /// On failure the changes stay queued for the next call and false is returned.
     bool Commit();
-    /// Commits, then makes every committed write durable on disk before returning.
+    /// Asks the next Commit() (the frame's) to make its writes durable. The game asks in the
+    /// middle of a frame, between writes of one action, so nothing is written now: every write
+    /// of a frame lands in the frame's one transaction.
+    void RequestFlush() { flushRequested_ = true; }
+    /// Commits, then makes every committed write durable on disk before returning (at a stop).
     bool Flush();
 
     /// Flushes, closes the file and opens it again, so memory holds exactly what a new run of
@@ -122,6 +127,8 @@ private:
     KeyValueStore() = default;
     Slot& Touch(std::string_view key, StoreValueType type);
     bool CommitPending();
+    /// Makes every committed write durable: the log synced and folded into the file.
+    bool Sync();
     /// One transaction of every dirty key; the SQLite result, SQLITE_DONE on success.
     int WriteTransaction();
     void CloseDatabase();
@@ -137,6 +144,7 @@ private:
     sqlite3_stmt* mark_ = nullptr; // rewrites the file's mark, see KeyValueStoreOpener
     std::string lastError_;
     bool unsyncedCommits_ = false;
+    bool flushRequested_ = false;
     bool failing_ = false;
 };
 
