@@ -175,8 +175,15 @@ public:
         if ((rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1,
                                      SQLITE_PREPARE_PERSISTENT, &store.upsert_, nullptr)) != SQLITE_OK ||
             (rc = sqlite3_prepare_v3(db, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &store.begin_, nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &store.commit_, nullptr)) != SQLITE_OK)
+            (rc = sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &store.commit_, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v3(db, "PRAGMA page_count", -1, SQLITE_PREPARE_PERSISTENT, &store.pageCount_, nullptr)) !=
+                SQLITE_OK)
             return fail(rc, "preparing statements");
+        sqlite3_stmt* pageSize = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &pageSize, nullptr) == SQLITE_OK &&
+            sqlite3_step(pageSize) == SQLITE_ROW)
+            store.pageBytes_ = sqlite3_column_int64(pageSize, 0);
+        sqlite3_finalize(pageSize);
         return OpenOutcome::Ok;
     }
 
@@ -475,7 +482,8 @@ void KeyValueStore::CloseDatabase() {
     sqlite3_finalize(begin_);
     sqlite3_finalize(commit_);
     sqlite3_finalize(mark_);
-    upsert_ = begin_ = commit_ = mark_ = nullptr;
+    sqlite3_finalize(pageCount_);
+    upsert_ = begin_ = commit_ = mark_ = pageCount_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -619,11 +627,28 @@ bool KeyValueStore::CommitPending() {
     for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
     unsyncedCommits_ = true;
+    // New pages are folded into the file at once, while the disk still has room for the file to
+    // grow: a log that went on to fill the disk could not be folded into a file that must grow
+    // to take it, and no commit would fit again.
+    if (OutgrewItsFile() && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        unsyncedCommits_ = false;
     if (failing_) {
         Log::Info("Saving to " + Quoted(file_) + " works again; every change has been written.");
         failing_ = false;
     }
     return true;
+}
+
+bool KeyValueStore::OutgrewItsFile() {
+    std::int64_t pages = 0;
+    if (sqlite3_step(pageCount_) == SQLITE_ROW) pages = sqlite3_column_int64(pageCount_, 0);
+    sqlite3_reset(pageCount_);
+    sqlite3_file* handle = nullptr;
+    sqlite3_int64 fileBytes = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+        !handle->pMethods || handle->pMethods->xFileSize(handle, &fileBytes) != SQLITE_OK)
+        return false;
+    return pages * pageBytes_ > fileBytes;
 }
 
 bool KeyValueStore::Flush() {

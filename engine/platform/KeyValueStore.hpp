@@ -129,6 +129,8 @@ private:
     bool CommitPending();
     /// Makes every committed write durable: the log synced and folded into the file.
     bool Sync();
+    /// True when the database is bigger than its file: the log holds pages past the file's end.
+    bool OutgrewItsFile();
     /// One transaction of every dirty key; the SQLite result, SQLITE_DONE on success.
     int WriteTransaction();
     void CloseDatabase();
@@ -142,6 +144,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* mark_ = nullptr; // rewrites the file's mark, see KeyValueStoreOpener
+    sqlite3_stmt* pageCount_ = nullptr;
+    std::int64_t pageBytes_ = 4096;
     std::string lastError_;
     bool unsyncedCommits_ = false;
     bool flushRequested_ = false;

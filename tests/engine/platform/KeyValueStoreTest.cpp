@@ -638,11 +638,12 @@ protected:
         if (mounted) umount(disk.path().c_str());
     }
 
-    /// Writes a filler file until the disk is full.
-    void FillTheDisk() {
+    /// Writes a filler file until the disk is full, or until only `leftBytes` are free.
+    void FillTheDisk(std::uintmax_t leftBytes = 0) {
         std::ofstream filler(disk.path() / "filler", std::ios::binary);
         const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size())) filler.flush();
+        while (fs::space(disk.path()).available >= leftBytes + block.size() && filler.write(block.data(), block.size()))
+            filler.flush();
     }
 
     TempFolder disk;
@@ -673,6 +674,33 @@ TEST_F(SmallDiskTest, SavingGoesOnWhileTheDataFits) {
     EXPECT_EQ(saved, 47);
     store.reset();
     EXPECT_EQ(OpenOrFail(file)->GetString("key0"), std::string(400, 'a' + 349 % 26));
+}
+
+TEST_F(SmallDiskTest, AFreshSaveGrowsAndKeepsSavingInTheLastFewKiB) {
+    // A new save on a disk with less room than the log takes before it is folded in: the keys
+    // are new, so the log holds pages the file has not got yet, and on a full disk the file
+    // could not grow to take them. Live data of about 5 KiB fits in each of these.
+    for (const std::uintmax_t freeKiB : {180u, 96u, 48u}) {
+        SCOPED_TRACE(std::to_string(freeKiB) + " KiB free");
+        const fs::path folder = disk.path() / std::to_string(freeKiB);
+        fs::create_directory(folder);
+        FillTheDisk(freeKiB * 1024);
+        const fs::path file = folder / "save.db";
+        auto store = OpenOrFail(file);
+        ASSERT_TRUE(store);
+        int saved = 0;
+        for (int round = 0; round < 300; ++round) {
+            for (int k = 0; k < 20; ++k)
+                store->SetString("key" + std::to_string(k), std::string(200 + (round * 7 + k) % 60, 'a' + (round + k) % 26));
+            saved += store->Commit() ? 1 : 0;
+        }
+        EXPECT_EQ(saved, 300);
+        store.reset();
+        EXPECT_EQ(OpenOrFail(file)->GetString("key19"), std::string(200 + (299 * 7 + 19) % 60, 'a' + (299 + 19) % 26));
+        fs::remove_all(folder);
+        fs::remove(disk.path() / "filler");
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
 }
 
 TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
