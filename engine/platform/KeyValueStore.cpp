@@ -187,9 +187,44 @@ public:
         return OpenOutcome::Ok;
     }
 
-    /// Loads a copy of `file` made in memory (with its log applied when the log is its own);
-    /// the files are only read.
-    static OpenOutcome LoadSnapshot(KeyValueStore& store, const std::filesystem::path& file, std::string& reason) {
+    /// Loads a copy of `file` made in memory (with its log applied when the log is its own and
+    /// `withLog` is set); the files are only read.
+    static OpenOutcome LoadSnapshot(KeyValueStore& store, const std::filesystem::path& file, std::string& reason,
+                                    bool withLog = true) {
+        sqlite3* db = nullptr;
+        OpenOutcome outcome = ReadImage(file, withLog, db, reason);
+        bool fresh = false;
+        if (outcome == OpenOutcome::Ok && db && (outcome = Check(db, Quoted(file), fresh, reason)) == OpenOutcome::Ok &&
+            !fresh) {
+            if (const int rc = LoadEntries(store, db, Quoted(file)); rc != SQLITE_DONE)
+                outcome = Failure(db, Quoted(file), rc, "reading entries", reason);
+        }
+        sqlite3_close(db);
+        return outcome;
+    }
+
+    /// True when `file` has a log with transactions in it and is a sound save without them: when
+    /// the two together are damaged, the log is the trouble and the file is worth keeping.
+    static bool SoundWithoutItsLog(const std::filesystem::path& file) {
+        WriteAheadLog log;
+        std::string error;
+        if (!WriteAheadLog::Read(file.string() + "-wal", log, error) || log.Empty()) return false;
+        sqlite3* db = nullptr;
+        std::string reason;
+        bool fresh = true;
+        const bool sound = ReadImage(file, false, db, reason) == OpenOutcome::Ok && db &&
+                           Check(db, Quoted(file), fresh, reason) == OpenOutcome::Ok && !fresh;
+        sqlite3_close(db);
+        return sound;
+    }
+
+private:
+    enum class LogVerdict { Belongs, Foreign, Unreadable };
+
+    /// Reads `file`, with its own log applied when `withLog` is set, into a database that lives in
+    /// memory (`db`, left null for an empty file). No connection to `file` may be open in this
+    /// process, since closing the descriptor that reads it would drop that connection's lock.
+    static OpenOutcome ReadImage(const std::filesystem::path& file, bool withLog, sqlite3*& db, std::string& reason) {
         const std::string name = Quoted(file);
         std::string image;
         if (!ReadFile(file, image)) {
@@ -198,7 +233,7 @@ public:
         }
         WriteAheadLog log;
         std::string why;
-        switch (JudgeLog(file, why, &log)) {
+        switch (withLog ? JudgeLog(file, why, &log) : LogVerdict::Belongs) {
         case LogVerdict::Belongs: log.ApplyTo(image); break;
         case LogVerdict::Foreign:
             Log::Error(why.substr(0, why.size() - 1) + "; it was ignored and left as it is.");
@@ -209,9 +244,9 @@ public:
         // An in-memory database has no log of its own: mark the copy as a plain file.
         if (image.size() >= kHeaderBytes && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
 
-        sqlite3* db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
+            db = nullptr;
             reason = "Cannot read the save file " + name + ": out of memory.";
             return OpenOutcome::Failed;
         }
@@ -224,19 +259,8 @@ public:
                                      static_cast<sqlite3_int64>(image.size()),
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
         }
-        OpenOutcome outcome = OpenOutcome::Ok;
-        bool fresh = false;
-        if (rc != SQLITE_OK)
-            outcome = Failure(db, name, rc, "reading it into memory", reason);
-        else if ((outcome = Check(db, name, fresh, reason)) == OpenOutcome::Ok && !fresh &&
-                 (rc = LoadEntries(store, db, name)) != SQLITE_DONE)
-            outcome = Failure(db, name, rc, "reading entries", reason);
-        sqlite3_close(db);
-        return outcome;
+        return rc == SQLITE_OK ? OpenOutcome::Ok : Failure(db, name, rc, "reading it into memory", reason);
     }
-
-private:
-    enum class LogVerdict { Belongs, Foreign, Unreadable };
 
     static OpenOutcome Failure(sqlite3* db, const std::string& name, int code, const char* what, std::string& reason) {
         if (IsDamage(code)) {
@@ -332,33 +356,34 @@ private:
         return rc;
     }
 
-    /// Gives a file without a mark its own and prepares the statement that writes the mark
-    /// into every commit.
+    /// Reads the number of the file's state and gives a file without a mark its own.
     static int Stamp(KeyValueStore& store) {
         sqlite3* db = store.db_;
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
         std::int64_t mark = 0;
+        std::int64_t state = 0;
+        int rc = ReadNumber(db, "PRAGMA user_version", mark);
+        if (rc == SQLITE_OK) rc = ReadNumber(db, "PRAGMA application_id", state);
+        if (rc != SQLITE_OK) return rc;
+        store.state_ = static_cast<std::uint32_t>(state);
+        if (mark != 0) return SQLITE_OK;
+        std::random_device random;
+        mark = static_cast<std::int64_t>(random() % 0x7ffffffeu) + 1;
+        // Into the file at once, so that no log ever holds the mark while the file does not.
+        rc = Exec(db, ("PRAGMA user_version=" + std::to_string(mark)).c_str());
+        if (rc != SQLITE_OK) return rc;
+        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
+    /// The one number a statement such as a pragma returns.
+    static int ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
         if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            mark = sqlite3_column_int64(statement, 0);
+            number = sqlite3_column_int64(statement, 0);
             rc = SQLITE_OK;
         }
         sqlite3_finalize(statement);
-        if (rc != SQLITE_OK) return rc;
-        const bool unmarked = mark == 0;
-        if (unmarked) {
-            std::random_device random;
-            mark = static_cast<std::int64_t>(random() % 0x7ffffffeu) + 1;
-        }
-        const std::string setMark = "PRAGMA user_version=" + std::to_string(mark);
-        if ((rc = sqlite3_prepare_v3(db, setMark.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &store.mark_, nullptr)) != SQLITE_OK)
-            return rc;
-        if (!unmarked) return SQLITE_OK;
-        // Into the file at once, so that no log ever holds the mark while the file does not.
-        rc = sqlite3_step(store.mark_);
-        sqlite3_reset(store.mark_);
-        if (rc != SQLITE_DONE) return rc;
-        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        return rc;
     }
 
     static bool LoadRow(KeyValueStore& store, sqlite3_stmt* row) {
@@ -424,6 +449,22 @@ StoreOpenResult KeyValueStore::Open(const std::filesystem::path& file) {
         if (store->db_) sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         store->CloseDatabase();
         store->values_.clear();
+        if (KeyValueStoreOpener::SoundWithoutItsLog(file)) {
+            std::string moveError;
+            const std::filesystem::path aside = MoveLogAside(file.string() + "-wal", moveError);
+            if (aside.empty())
+                return {nullptr, "The save file " + Quoted(file) + " is damaged with its write-ahead log replayed (" +
+                                     reason + "), and the log could not be moved aside: " + moveError + "."};
+            Log::Error("The save file " + Quoted(file) + " is damaged with its write-ahead log replayed (" + reason +
+                       ") but sound without it; the log was moved to " + Quoted(aside) +
+                       " and the save file is used as it was last written.");
+            outcome = KeyValueStoreOpener::OpenDatabase(*store, reason);
+        }
+    }
+    if (outcome == OpenOutcome::Damaged) {
+        if (store->db_) sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        store->CloseDatabase();
+        store->values_.clear();
         std::string moveError;
         const std::filesystem::path aside = MoveAside(file, moveError);
         if (aside.empty())
@@ -445,7 +486,16 @@ StoreOpenResult KeyValueStore::OpenReadOnly(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) return {nullptr, "There is no save file " + Quoted(file) + "."};
     std::unique_ptr<KeyValueStore> store(new KeyValueStore());
     std::string reason;
-    switch (KeyValueStoreOpener::LoadSnapshot(*store, file, reason)) {
+    OpenOutcome outcome = KeyValueStoreOpener::LoadSnapshot(*store, file, reason);
+    if (outcome == OpenOutcome::Damaged && KeyValueStoreOpener::SoundWithoutItsLog(file)) {
+        store->values_.clear();
+        std::string alone;
+        outcome = KeyValueStoreOpener::LoadSnapshot(*store, file, alone, false);
+        if (outcome == OpenOutcome::Ok)
+            Log::Error("The save file " + Quoted(file) + " is damaged with its write-ahead log replayed (" + reason +
+                       ") but sound without it; it is read without the log, and both were left as they are.");
+    }
+    switch (outcome) {
     case OpenOutcome::Ok: return {std::move(store), {}};
     case OpenOutcome::Damaged:
         return {nullptr, "The save file " + Quoted(file) + " is damaged (" + reason + "); it was left as it is."};
@@ -481,9 +531,8 @@ void KeyValueStore::CloseDatabase() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(begin_);
     sqlite3_finalize(commit_);
-    sqlite3_finalize(mark_);
     sqlite3_finalize(pageCount_);
-    upsert_ = begin_ = commit_ = mark_ = pageCount_ = nullptr;
+    upsert_ = begin_ = commit_ = pageCount_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -570,10 +619,12 @@ bool KeyValueStore::Commit() {
 int KeyValueStore::WriteTransaction() {
     int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
+    const std::uint32_t nextState = WriteAheadLog::NextState(state_);
     if (rc == SQLITE_DONE) {
-        // Puts page 1, with the file's mark, into every transaction of the log.
-        rc = sqlite3_step(mark_);
-        sqlite3_reset(mark_);
+        // Puts page 1, with the file's mark and the number of the state it makes, into every
+        // transaction of the log, so that a log is only replayed into the state it continues.
+        const std::string setState = "PRAGMA application_id=" + std::to_string(nextState);
+        rc = Exec(db_, setState.c_str()) == SQLITE_OK ? SQLITE_DONE : sqlite3_errcode(db_);
     }
     for (std::size_t i = 0; rc == SQLITE_DONE && i < dirty_.size(); ++i) {
         const std::string& key = dirty_[i]->first;
@@ -602,6 +653,7 @@ int KeyValueStore::WriteTransaction() {
         rc = sqlite3_step(commit_);
         sqlite3_reset(commit_);
     }
+    if (rc == SQLITE_DONE) state_ = nextState;
     if (rc != SQLITE_DONE) {
         lastError_ = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");

@@ -143,9 +143,10 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* mark_ = nullptr; // rewrites the file's mark, see KeyValueStoreOpener
     sqlite3_stmt* pageCount_ = nullptr;
     std::int64_t pageBytes_ = 4096;
+    std::uint32_t state_ = 0; // number of the state the file (with its log) holds, see WriteAheadLog
+
     std::string lastError_;
     bool unsyncedCommits_ = false;
     bool flushRequested_ = false;

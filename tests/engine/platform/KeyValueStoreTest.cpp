@@ -607,6 +607,115 @@ TEST_F(KeyValueStoreTest, OwnLogIsReplayedAndSoIsAnUnmarkedFilesLog) {
     EXPECT_EQ(ForeignLogsAside(old).size(), 1u);
 }
 
+TEST_F(KeyValueStoreTest, ABackupPutBackBesideANewerLogIsKeptAndTheLogSetAside) {
+    // The player copies the save away, plays on (the last run dies with a log of its own
+    // left), then puts the copy back. The log continues a later state of the same save: replayed
+    // into the copy it would mix two states, so the copy is used as it is and the log set aside.
+    {
+        auto store = OpenOrFail(file);
+        for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(100, 'b'));
+    }
+    const fs::path backup = folder.path() / "backup.db";
+    fs::copy_file(file, backup);
+    const int status = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 300; ++i)
+                result.store->SetString("key" + std::to_string(i), std::string(60 + (i * 37 + round * 11) % 150, 'n'));
+            if (!result.store->Flush()) return 2;
+        }
+        for (int i = 0; i < 300; i += 7) result.store->SetString("key" + std::to_string(i), "only in the log");
+        if (!result.store->Commit()) return 3;
+        _exit(0);
+    });
+    ASSERT_EQ(status, 0);
+    const std::string laterLog = ReadBytes(file.string() + "-wal");
+    ASSERT_FALSE(laterLog.empty());
+    fs::copy_file(backup, file, fs::copy_options::overwrite_existing);
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(MovedAside(file).empty()) << "the copy put back is sound and stays";
+    EXPECT_EQ(store->Size(), 300u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(store->GetString("key" + std::to_string(i)), std::string(100, 'b')) << i;
+    const auto aside = ForeignLogsAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == laterLog);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("another state of this save"), std::string::npos) << log.lines()[0].text;
+
+    // Played on from the copy, it replays its own log again.
+    store.reset();
+    const int playedOn = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        result.store->SetString("key0", "after the copy");
+        if (!result.store->Commit()) return 2;
+        _exit(0);
+    });
+    ASSERT_EQ(playedOn, 0);
+    store = OpenOrFail(file);
+    EXPECT_EQ(store->GetString("key0"), "after the copy");
+    EXPECT_EQ(store->GetString("key7"), std::string(100, 'b'));
+    EXPECT_EQ(log.lines().size(), 1u);
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+namespace {
+
+/// A file from before files were marked (keys "Cash" and "Light"), put back from a copy beside a
+/// log that continues a later state of it: nothing tells the log apart, and replayed it damages
+/// the file.
+void PutBackAnUnmarkedCopyBesideALaterLog(const fs::path& file, const fs::path& scratch) {
+    const auto run = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        // Copied while the connection is open, so the log still holds its frames.
+        if (fs::exists(file.string() + "-wal"))
+            fs::copy_file(file.string() + "-wal", scratch / "later-wal", fs::copy_options::overwrite_existing);
+        sqlite3_close(db);
+    };
+    run("PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+        " WITHOUT ROWID; INSERT INTO entries VALUES('Cash', 1, 130.0), ('Light', 0, 45);");
+    fs::copy_file(file, scratch / "backup.db", fs::copy_options::overwrite_existing);
+    run("PRAGMA wal_autocheckpoint=0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        " INSERT INTO entries SELECT 'key' || i, 2, printf('%.200c', 'x') FROM n; PRAGMA wal_checkpoint(TRUNCATE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+        " INSERT INTO entries SELECT 'more' || i, 2, printf('%.200c', 'y') FROM n;");
+    fs::copy_file(scratch / "backup.db", file, fs::copy_options::overwrite_existing);
+    fs::copy_file(scratch / "later-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, AFileSoundWithoutTheLogThatDamagesItIsKeptAndTheLogSetAside) {
+    // The file on its own is sound, so it stays and only the log is set aside.
+    TempFolder scratch;
+    PutBackAnUnmarkedCopyBesideALaterLog(file, scratch.path());
+    const std::string laterLog = ReadBytes(file.string() + "-wal");
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(MovedAside(file).empty()) << "the file alone is sound and stays";
+    EXPECT_EQ(store->Size(), 2u);
+    EXPECT_EQ(store->GetFloat("Cash"), 130.0f);
+    EXPECT_EQ(store->GetInt("Light"), 45);
+    const auto aside = ForeignLogsAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == laterLog);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
 TEST_F(KeyValueStoreTest, LogStaysSmallOverManyRewrites) {
     // Small live data rewritten often: the log must be folded in and start over long before
     // it reaches the megabytes a default-sized log grows to.
@@ -732,6 +841,8 @@ TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
          0, "left as it is", nullptr},
         {"no file", [](const fs::path&, const fs::path&) {}, 0, "There is no save file", nullptr},
         {"empty file", [](const fs::path& f, const fs::path&) { WriteBytes(f, ""); }, 0, nullptr, nullptr},
+        {"sound file beside a log that damages it", PutBackAnUnmarkedCopyBesideALaterLog, 2, nullptr,
+         "but sound without it; it is read without the log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
