@@ -1,5 +1,7 @@
 #include "engine/platform/Prefs.hpp"
 
+#include "engine/core/Engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -117,14 +119,19 @@ TEST_F(PrefsOnFile, AKillAtAnyMomentLeavesWholeFrames) {
             Prefs::Use(opened.store.get());
             const char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(2);
-            for (int frame = Prefs::GetInt("a") + 1;; ++frame) {
+            // The game's frame loop: writes in its middle, the commit at its end.
+            engine::Engine engine;
+            int frame = Prefs::GetInt("a");
+            engine.AddSystem(engine::FramePhase::Update, [&] {
+                ++frame;
                 Prefs::SetInt("a", frame);
                 Prefs::Save();
                 Prefs::SetString("b", std::string(100 + frame % 3000, 'b') + std::to_string(frame));
                 Prefs::Save();
-                Prefs::SetInt("c", frame);
-                Prefs::Commit();
-            }
+            });
+            engine.AddSystem(engine::FramePhase::LateUpdate, [&] { Prefs::SetInt("c", frame); });
+            engine.AddSystem(engine::FramePhase::EndOfFrame, [] { Prefs::Commit(); });
+            for (;;) engine.Frame();
         }
         close(ready[1]);
         char go = 0;
