@@ -34,13 +34,13 @@ namespace app {
 
 namespace {
 
-/// Moves the save file (and its WAL companions) aside so the game starts empty.
+/// Moves the save file (and its log and journal) aside so the game starts empty.
 bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
     namespace fs = std::filesystem;
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         fs::path file = save;
         file += suffix;
         std::error_code ec;

@@ -34,6 +34,8 @@ constexpr int kLogSizeLimitBytes = 512 * 1024;
 constexpr std::size_t kHeaderBytes = 100;
 
 constexpr const char* kSelect = "SELECT key, type, value FROM entries";
+constexpr const char* kCreateTable =
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 
 enum class OpenOutcome { Ok, Damaged, ForeignLog, Failed };
 
@@ -142,18 +144,10 @@ public:
 
         bool fresh = false;
         if (const OpenOutcome checked = Check(db, name, fresh, reason); checked != OpenOutcome::Ok) return checked;
+        if ((rc = Mark(store, fresh)) != SQLITE_OK) return fail(rc, "marking the file");
 
-        sqlite3_stmt* statement = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
         std::string mode;
-        if (rc == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(statement, 0);
-            mode = text ? reinterpret_cast<const char*>(text) : "";
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_OK) return fail(rc, "reading the header");
+        if ((rc = JournalMode(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc, "reading the header");
         if (mode != "wal") {
             reason = "The save file " + name + " cannot use write-ahead logging (journal mode '" + mode + "').";
             return OpenOutcome::Failed;
@@ -165,13 +159,7 @@ public:
                                       "; PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimitBytes);
         if ((rc = Exec(db, logLimits.c_str())) != SQLITE_OK) return fail(rc, "limiting the log");
 
-        if (fresh) {
-            rc = Exec(db, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
-            if (rc != SQLITE_OK) return fail(rc, "creating the table");
-        }
         if ((rc = LoadEntries(store, db, name)) != SQLITE_DONE) return fail(rc, "reading entries");
-
-        if ((rc = Stamp(store)) != SQLITE_OK) return fail(rc, "marking the file");
         if ((rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1,
                                      SQLITE_PREPARE_PERSISTENT, &store.upsert_, nullptr)) != SQLITE_OK ||
             (rc = sqlite3_prepare_v3(db, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &store.begin_, nullptr)) != SQLITE_OK ||
@@ -356,8 +344,12 @@ private:
         return rc;
     }
 
-    /// Reads the number of the file's state and gives a file without a mark its own.
-    static int Stamp(KeyValueStore& store) {
+    /// Reads the file's mark and the number of its state; a file without a mark (a new one, or
+    /// one from before files were marked) gets its own, with the table when it has none. The
+    /// mark goes straight into the file, in a transaction of its own under a rollback journal
+    /// (an old file's log folded in first), so that at no moment, whatever ends the process,
+    /// does a log hold another mark than the file's.
+    static int Mark(KeyValueStore& store, bool fresh) {
         sqlite3* db = store.db_;
         std::int64_t mark = 0;
         std::int64_t state = 0;
@@ -365,13 +357,30 @@ private:
         if (rc == SQLITE_OK) rc = ReadNumber(db, "PRAGMA application_id", state);
         if (rc != SQLITE_OK) return rc;
         store.state_ = static_cast<std::uint32_t>(state);
-        if (mark != 0) return SQLITE_OK;
+        if (mark != 0) return fresh ? Exec(db, kCreateTable) : SQLITE_OK;
+        std::string mode;
+        if ((rc = JournalMode(db, "PRAGMA journal_mode=DELETE", mode)) != SQLITE_OK) return rc;
+        if (mode != "delete") return SQLITE_ERROR;
         std::random_device random;
         mark = static_cast<std::int64_t>(random() % 0x7ffffffeu) + 1;
-        // Into the file at once, so that no log ever holds the mark while the file does not.
-        rc = Exec(db, ("PRAGMA user_version=" + std::to_string(mark)).c_str());
-        if (rc != SQLITE_OK) return rc;
-        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        const std::string marking = "BEGIN; PRAGMA user_version=" + std::to_string(mark) + ";" +
+                                    (fresh ? std::string(kCreateTable) + ";" : std::string()) + " COMMIT";
+        rc = Exec(db, marking.c_str());
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        return rc;
+    }
+
+    /// Runs a journal_mode pragma; `mode` is the mode it reports.
+    static int JournalMode(sqlite3* db, const char* sql, std::string& mode) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            mode = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+        return rc;
     }
 
     /// The one number a statement such as a pragma returns.

@@ -275,6 +275,139 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveAKillDuringLaterWrites) {
 
 namespace {
 
+/// A file system layer under SQLite that ends the process (as a kill would, with what was
+/// written so far left on disk) at the n-th write, truncation or sync of any of its files.
+class DyingVfs {
+public:
+    /// Makes it SQLite's default for the rest of the process, to die at operation `n` (from 1).
+    static void Install(int n) {
+        budget = n;
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "dying";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = Open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* inner;
+    };
+    static sqlite3_file* Inner(sqlite3_file* file) { return reinterpret_cast<File*>(file)->inner; }
+    static void Count() {
+        if (--budget == 0) _exit(42);
+    }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* shim = reinterpret_cast<File*>(file);
+        shim->inner = reinterpret_cast<sqlite3_file*>(shim + 1);
+        const int rc = real->xOpen(real, name, shim->inner, flags, outFlags);
+        shim->base.pMethods = shim->inner->pMethods ? &methods : nullptr;
+        return rc;
+    }
+    static inline int budget = 0;
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline const sqlite3_io_methods methods = {
+        3,
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xClose(Inner(f)); },
+        [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return Inner(f)->pMethods->xRead(Inner(f), b, n, at); },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            Count();
+            return Inner(f)->pMethods->xWrite(Inner(f), b, n, at);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) {
+            Count();
+            return Inner(f)->pMethods->xTruncate(Inner(f), size);
+        },
+        [](sqlite3_file* f, int flags) {
+            Count();
+            return Inner(f)->pMethods->xSync(Inner(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* size) { return Inner(f)->pMethods->xFileSize(Inner(f), size); },
+        [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xLock(Inner(f), lock); },
+        [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xUnlock(Inner(f), lock); },
+        [](sqlite3_file* f, int* out) { return Inner(f)->pMethods->xCheckReservedLock(Inner(f), out); },
+        [](sqlite3_file* f, int op, void* arg) {
+            // The connection's own file is this layer's, not the one beneath.
+            if (op == SQLITE_FCNTL_FILE_POINTER) return SQLITE_NOTFOUND;
+            return Inner(f)->pMethods->xFileControl(Inner(f), op, arg);
+        },
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); },
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f)); },
+        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return Inner(f)->pMethods->xShmMap(Inner(f), page, size, extend, out);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) { return Inner(f)->pMethods->xShmLock(Inner(f), offset, n, flags); },
+        [](sqlite3_file* f) { Inner(f)->pMethods->xShmBarrier(Inner(f)); },
+        [](sqlite3_file* f, int remove) { return Inner(f)->pMethods->xShmUnmap(Inner(f), remove); },
+        [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return Inner(f)->pMethods->xFetch(Inner(f), at, n, out); },
+        [](sqlite3_file* f, sqlite3_int64 at, void* p) { return Inner(f)->pMethods->xUnfetch(Inner(f), at, p); },
+    };
+};
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, AKillAtEveryWriteLeavesASoundSaveOfWholeCommits) {
+    // Each run dies at one more of the file system's writes, truncations and syncs, from a save's
+    // first start on: every save left behind opens without a word, and its keys come from whole
+    // commits. Also for a file from before files were marked, with a log of its own.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } starts[] = {
+        {"a new save", [](const fs::path&) {}},
+        {"an unmarked file with a log of its own",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER"
+                              " NOT NULL, value) WITHOUT ROWID; PRAGMA wal_checkpoint(TRUNCATE);"
+                              "INSERT INTO entries VALUES('a', 0, 0), ('b', 0, 0);", nullptr, nullptr, nullptr);
+             const std::string ownLog = ReadBytes(f.string() + "-wal");
+             sqlite3_close(db);
+             WriteBytes(f.string() + "-wal", ownLog);
+         }},
+    };
+    for (const auto& start : starts) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(start.name) + ", dying at operation " + std::to_string(n));
+            TempFolder here;
+            const fs::path save = here.path() / "save.db";
+            start.make(save);
+            const int status = RunInChild([&] {
+                DyingVfs::Install(n);
+                auto result = KeyValueStore::Open(save);
+                if (!result.ok()) return 1;
+                for (int value = 1; value <= 3; ++value) {
+                    result.store->SetInt("a", value);
+                    result.store->SetString("b", std::string(3000 * value, 'b'));
+                    if (!(value == 2 ? result.store->Flush() : result.store->Commit())) return 2;
+                }
+                result.store.reset();
+                return 0;
+            });
+            ASSERT_TRUE(status == 0 || status == 42) << "the child failed with " << status;
+            log.Clear();
+            auto store = OpenOrFail(save);
+            ASSERT_TRUE(store);
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+            const int a = store->GetInt("a");
+            EXPECT_TRUE(a == 0 ? store->GetInt("b", -1) == 0 || !store->HasKey("b")
+                               : store->GetString("b") == std::string(3000 * a, 'b'))
+                << "a = " << a;
+            EXPECT_TRUE(MovedAside(here.path() / "save.db").empty());
+            store.reset();
+            EXPECT_EQ(IntegrityCheck(save), "ok");
+            if (status == 0) break; // the run got through without dying
+            ASSERT_LT(n, 500);
+        }
+    }
+}
+
+namespace {
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> make;
