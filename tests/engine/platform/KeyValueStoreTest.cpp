@@ -329,11 +329,7 @@ private:
         [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xLock(Inner(f), lock); },
         [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xUnlock(Inner(f), lock); },
         [](sqlite3_file* f, int* out) { return Inner(f)->pMethods->xCheckReservedLock(Inner(f), out); },
-        [](sqlite3_file* f, int op, void* arg) {
-            // The connection's own file is this layer's, not the one beneath.
-            if (op == SQLITE_FCNTL_FILE_POINTER) return SQLITE_NOTFOUND;
-            return Inner(f)->pMethods->xFileControl(Inner(f), op, arg);
-        },
+        [](sqlite3_file* f, int op, void* arg) { return Inner(f)->pMethods->xFileControl(Inner(f), op, arg); },
         [](sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); },
         [](sqlite3_file* f) { return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f)); },
         [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
