@@ -108,6 +108,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "supermarket: " << folderLock.error() << "\n";
         return 2;
     }
+    if (!folderLock.warning().empty()) err << "supermarket: " << folderLock.warning() << "; playing on\n";
     const engine::LogFile logFile(folder.path);
     if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
     const std::filesystem::path saveFile = engine::DataFolder::SaveFile(folder.path);

@@ -73,7 +73,8 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     // Close-on-exec: a program the game starts (a browser for a link) must not keep the folder.
     fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
-        error_ = "Cannot make the lock file " + Quoted(file) + " in the data folder: " + ErrnoText() + ".";
+        warning_ = "Cannot make the lock file " + Quoted(file) + ", so another copy of the game is not kept out: " +
+                   ErrnoText();
         return;
     }
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -82,7 +83,8 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
             error_ = "The data folder " + Quoted(folder) + " is in use by another running copy of the game" +
                      (owner.empty() ? std::string() : " (process " + owner + ")") + ".";
         } else {
-            error_ = "Cannot lock the data folder " + Quoted(folder) + ": " + ErrnoText() + ".";
+            warning_ = "Cannot lock the data folder " + Quoted(folder) + ", so another copy of the game is not kept out: " +
+                       ErrnoText();
         }
         close(fd_);
         fd_ = -1;

@@ -138,6 +138,9 @@ TEST_F(DataFolderTest, LockKeepsEveryOtherHolderOutUntilItEnds) {
     const engine::DataFolderLock later(root);
     EXPECT_TRUE(later.ok()) << later.error();
 
+    // A folder that cannot be locked is no reason to stop the game; it goes on and is told why.
     const engine::DataFolderLock missing(root / "absent");
-    EXPECT_NE(missing.error().find("Cannot make the lock file"), std::string::npos) << missing.error();
+    EXPECT_TRUE(missing.ok());
+    EXPECT_NE(missing.warning().find("Cannot make the lock file"), std::string::npos) << missing.warning();
+    EXPECT_TRUE(later.warning().empty());
 }
