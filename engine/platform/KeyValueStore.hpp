@@ -52,15 +52,16 @@ struct StoreOpenResult {
 /// Main thread only.
 class KeyValueStore {
 public:
-    /// Opens or creates the database file at `file`. A damaged file is moved aside
-    /// (with one error line saying where) and the store starts empty; a file that
-    /// cannot be created, is read-only or is in use by another process gives an error.
-    /// A write-ahead log beside it that belongs to another file is never replayed: it is moved
-    /// aside (with one error line) and the file is used as it was last written.
+    /// Opens or creates the database file at `file` and holds its lock until destruction. A
+    /// damaged file is moved aside (with one error line saying where) and the store starts
+    /// empty; a file that cannot be created, is read-only or is in use by another process gives
+    /// an error. A write-ahead log beside it that belongs to another file or continues another
+    /// state of this one, or that damages a file sound without it, is never replayed: it is
+    /// moved aside (with one error line) and the file is used as it was last written.
     static StoreOpenResult Open(const std::filesystem::path& file);
     /// Reads the database file at `file` (and its own write-ahead log) into a store that lives
     /// only in memory, touching no file: a missing or damaged file is an error and stays as it
-    /// is, a log that belongs to another file is ignored with one error line.
+    /// is, a log that Open would move aside is ignored with one error line.
     static StoreOpenResult OpenReadOnly(const std::filesystem::path& file);
     /// A store that lives only in memory; Commit and Flush do nothing.
     static std::unique_ptr<KeyValueStore> InMemory();
