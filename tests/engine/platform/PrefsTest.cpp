@@ -148,7 +148,9 @@ TEST_F(PrefsOnFile, AKillAtAnyMomentLeavesWholeFrames) {
         const int frame = store.GetInt("a");
         EXPECT_GE(frame, lastFrame);
         EXPECT_EQ(store.GetInt("c"), frame) << "a kill split a frame";
-        if (frame > 0) EXPECT_EQ(store.GetString("b"), std::string(100 + frame % 3000, 'b') + std::to_string(frame));
+        if (frame > 0) {
+            EXPECT_EQ(store.GetString("b"), std::string(100 + frame % 3000, 'b') + std::to_string(frame));
+        }
         lastFrame = frame;
     }
     EXPECT_GT(lastFrame, 0) << "the children never got to commit a frame";

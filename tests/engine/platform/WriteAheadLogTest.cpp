@@ -171,7 +171,9 @@ TEST_F(WriteAheadLogTest, BelongsOnlyToTheStateItContinues) {
     for (const auto& c : cases) {
         const std::string why = c.log.Mismatch(header(9, c.fileState));
         EXPECT_EQ(why.empty(), c.belongs) << c.name << ": " << why;
-        if (!c.belongs) EXPECT_NE(why.find("another state of this save"), std::string::npos) << why;
+        if (!c.belongs) {
+            EXPECT_NE(why.find("another state of this save"), std::string::npos) << why;
+        }
     }
     EXPECT_NE(fiveToSeven.Mismatch(header(8, 4)).find("marked 9"), std::string::npos) << "another save's log";
 }
