@@ -33,13 +33,13 @@ namespace app {
 
 namespace {
 
-/// Moves the save file (and its WAL companions) aside so the game starts empty.
+/// Moves the save file (and its log and journal) aside so the game starts empty.
 bool MoveSaveAside(const std::filesystem::path& save, std::string& error) {
     namespace fs = std::filesystem;
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         fs::path file = save;
         file += suffix;
         std::error_code ec;
@@ -139,6 +139,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "supermarket: " << folder.error << "\n";
         return 2;
     }
+    // Before anything in the folder is touched: a second copy changes nothing of the first's.
+    const engine::DataFolderLock folderLock(folder.path);
+    if (!folderLock.ok()) {
+        err << "supermarket: " << folderLock.error() << "\n";
+        return 2;
+    }
+    if (!folderLock.warning().empty()) err << "supermarket: " << folderLock.warning() << "; playing on\n";
     const engine::LogFile logFile(folder.path);
     if (!logFile.ok()) err << "supermarket: " << logFile.error() << "; playing on without one\n";
     engine::Log::Info("Content from " + content.path.string());

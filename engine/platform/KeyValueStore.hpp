@@ -52,15 +52,16 @@ struct StoreOpenResult {
 /// Main thread only.
 class KeyValueStore {
 public:
-    /// Opens or creates the database file at `file`. A damaged file is moved aside
-    /// (with one error line saying where) and the store starts empty; a file that
-    /// cannot be created, is read-only or is in use by another process gives an error.
-    /// A write-ahead log beside it that belongs to another file is never replayed: it is moved
-    /// aside (with one error line) and the file is used as it was last written.
+    /// Opens or creates the database file at `file` and holds its lock until destruction. A
+    /// damaged file is moved aside (with one error line saying where) and the store starts
+    /// empty; a file that cannot be created, is read-only or is in use by another process gives
+    /// an error. A write-ahead log beside it that belongs to another file or continues another
+    /// state of this one, or that damages a file sound without it, is never replayed: it is
+    /// moved aside (with one error line) and the file is used as it was last written.
     static StoreOpenResult Open(const std::filesystem::path& file);
     /// Reads the database file at `file` (and its own write-ahead log) into a store that lives
     /// only in memory, touching no file: a missing or damaged file is an error and stays as it
-    /// is, a log that belongs to another file is ignored with one error line.
+    /// is, a log that Open would move aside is ignored with one error line.
     static StoreOpenResult OpenReadOnly(const std::filesystem::path& file);
     /// A store that lives only in memory; Commit and Flush do nothing.
     static std::unique_ptr<KeyValueStore> InMemory();
@@ -87,10 +88,15 @@ public:
     /// Creates or replaces `key` as a string; visible to the next read at once.
     void SetString(std::string_view key, std::string_view value);
 
-    /// Writes every changed key in one transaction; cheap when nothing changed.
+    /// Writes every changed key in one transaction; cheap when nothing changed. When a flush was
+    /// requested since the last one, also makes every committed write durable on disk.
     /// On failure the changes stay queued for the next call and false is returned.
     bool Commit();
-    /// Commits, then makes every committed write durable on disk before returning.
+    /// Asks the next Commit() (the frame's) to make its writes durable. The game asks in the
+    /// middle of a frame, between writes of one action, so nothing is written now: every write
+    /// of a frame lands in the frame's one transaction.
+    void RequestFlush() { flushRequested_ = true; }
+    /// Commits, then makes every committed write durable on disk before returning (at a stop).
     bool Flush();
 
     /// Flushes, closes the file and opens it again, so memory holds exactly what a new run of
@@ -122,6 +128,10 @@ private:
     KeyValueStore() = default;
     Slot& Touch(std::string_view key, StoreValueType type);
     bool CommitPending();
+    /// Makes every committed write durable: the log synced and folded into the file.
+    bool Sync();
+    /// True when the database is bigger than its file: the log holds pages past the file's end.
+    bool OutgrewItsFile();
     /// One transaction of every dirty key; the SQLite result, SQLITE_DONE on success.
     int WriteTransaction();
     void CloseDatabase();
@@ -134,9 +144,13 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* mark_ = nullptr; // rewrites the file's mark, see KeyValueStoreOpener
+    sqlite3_stmt* pageCount_ = nullptr;
+    std::int64_t pageBytes_ = 4096;
+    std::uint32_t state_ = 0; // number of the state the file (with its log) holds, see WriteAheadLog
+
     std::string lastError_;
     bool unsyncedCommits_ = false;
+    bool flushRequested_ = false;
     bool failing_ = false;
 };
 

@@ -30,7 +30,7 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 }
 void Prefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
 bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
-void Prefs::Save() { Store().Flush(); }
+void Prefs::Save() { Store().RequestFlush(); }
 void Prefs::Commit() { Store().Commit(); }
 
 ScopedPrefs::ScopedPrefs() : store_(KeyValueStore::InMemory()), previous_(current) { Prefs::Use(store_.get()); }

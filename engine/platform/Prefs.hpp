@@ -34,9 +34,11 @@ public:
     static void SetString(std::string_view key, std::string_view value);
     /// True when `key` holds a value of any type.
     static bool HasKey(std::string_view key);
-    /// Writes every change to disk now (a flush of the current store).
+    /// Asks for every change to be written to disk with this frame's commit, together with the
+    /// rest of the frame's writes (a flush requested of the current store; see RequestFlush).
     static void Save();
-    /// Commits this frame's changes; the frame loop calls it once per frame.
+    /// Commits this frame's changes, and flushes them when Save was called; the frame loop calls
+    /// it once per frame, after everything else of the frame.
     static void Commit();
 };
 

@@ -17,6 +17,7 @@ constexpr std::uint32_t kFormatVersion = 3007000;
 constexpr std::size_t kDatabaseHeaderSize = 100;
 constexpr std::size_t kPageSizeOffset = 16;
 constexpr std::size_t kUserVersionOffset = 60;
+constexpr std::size_t kApplicationIdOffset = 68;
 
 std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int count) {
     std::uint32_t value = 0;
@@ -110,7 +111,13 @@ std::string WriteAheadLog::Mismatch(std::string_view header) const {
     if (pageSize != pageSize_)
         return "its pages are " + std::to_string(pageSize_) + " bytes, the file's " + std::to_string(pageSize);
     const std::uint32_t mark = BigEndian32(header, kUserVersionOffset);
+    const std::uint32_t fileState = BigEndian32(header, kApplicationIdOffset);
     bool markSeen = false;
+    std::uint32_t state = 0;
+    std::uint32_t firstState = 0;
+    std::uint32_t lastState = 0;
+    bool first = true;
+    bool fileStateSeen = false;
     for (const Frame& frame : frames_) {
         if (frame.page == 1) {
             const std::uint32_t logMark = BigEndian32(bytes_, frame.dataOffset + kUserVersionOffset);
@@ -118,13 +125,24 @@ std::string WriteAheadLog::Mismatch(std::string_view header) const {
                 return "it was written for a file marked " + std::to_string(logMark) + ", this one is marked " +
                        std::to_string(mark);
             markSeen = true;
+            state = BigEndian32(bytes_, frame.dataOffset + kApplicationIdOffset);
         }
         // A file from before marks were kept (mark 0) has unmarked transactions of its own.
         if (frame.commit) {
             if (!markSeen && mark != 0) return "a transaction in it does not carry the file's mark";
             markSeen = false;
+            if (first) firstState = state;
+            first = false;
+            lastState = state;
+            fileStateSeen = fileStateSeen || state == fileState;
         }
     }
+    // Replayed into an older or a newer state of the same save (a copy put back), the log's
+    // pages would mix two states.
+    if (mark != 0 && !fileStateSeen && NextState(fileState) != firstState)
+        return "it continues another state of this save: its changes make state " + std::to_string(firstState) +
+               (lastState == firstState ? std::string() : " to " + std::to_string(lastState)) + ", the file is at state " +
+               std::to_string(fileState) + ", as when a copy of the file is put back";
     return {};
 }
 

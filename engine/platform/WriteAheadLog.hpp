@@ -38,10 +38,16 @@ public:
 
     /// Why this log cannot have been written for the database whose file starts with `header`
     /// (its first 100 bytes; fewer or none when the file is short or missing), for a database
-    /// that puts page 1 with its mark (the header's user version) into every transaction.
-    /// Empty when the log may be replayed into it; a header that is not a database's is left
-    /// to the database's own checks.
+    /// that puts page 1 into every transaction with its mark (the header's user version) and
+    /// the number of the state the transaction makes (the application id, see NextState). A
+    /// log belongs to the file's state when the file holds one of the log's states or the one
+    /// just before its first. Empty when the log may be replayed into it; a header that is not
+    /// a database's is left to the database's own checks.
     std::string Mismatch(std::string_view header) const;
+
+    /// The number of the state after `state`: one more, from 1 up to 2^31 - 1 and round again
+    /// (0 is a file from before states were numbered).
+    static std::uint32_t NextState(std::uint32_t state) { return state >= 0x7fffffffu ? 1u : state + 1u; }
 
     /// Copies every committed frame into `image` (a database file's bytes) and sizes it as
     /// the last commit says: what a checkpoint would write, done in memory.

@@ -110,3 +110,37 @@ TEST_F(DataFolderTest, UnwritableFolderIsAnError) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(DataFolderTest, LockKeepsEveryOtherHolderOutUntilItEnds) {
+    const std::string inUse = "The data folder '" + root.string() + "' is in use by another running copy of the game";
+    auto second = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const engine::DataFolderLock other(root);
+            _exit(other.ok() ? 1 : other.error() == inUse + " (process " + std::to_string(getppid()) + ")." ? 0 : 2);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    {
+        const engine::DataFolderLock lock(root);
+        ASSERT_TRUE(lock.ok()) << lock.error();
+        // Reading the file and closing it again, as anything in the process might, keeps the lock.
+        std::string owner;
+        std::ifstream(root / engine::DataFolderLock::FileName) >> owner;
+        EXPECT_EQ(owner, std::to_string(getpid()));
+        EXPECT_EQ(second(), 0) << "another process is refused and told who holds the folder";
+        const engine::DataFolderLock again(root);
+        EXPECT_FALSE(again.ok()) << "a second holder in the same process is refused too";
+    }
+    EXPECT_EQ(second(), 1) << "the lock ends with its holder";
+    const engine::DataFolderLock later(root);
+    EXPECT_TRUE(later.ok()) << later.error();
+
+    // A folder that cannot be locked is no reason to stop the game; it goes on and is told why.
+    const engine::DataFolderLock missing(root / "absent");
+    EXPECT_TRUE(missing.ok());
+    EXPECT_NE(missing.warning().find("Cannot make the lock file"), std::string::npos) << missing.warning();
+    EXPECT_TRUE(later.warning().empty());
+}

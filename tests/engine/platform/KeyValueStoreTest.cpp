@@ -275,6 +275,135 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveAKillDuringLaterWrites) {
 
 namespace {
 
+/// A file system layer under SQLite that ends the process (as a kill would, with what was
+/// written so far left on disk) at the n-th write, truncation or sync of any of its files.
+class DyingVfs {
+public:
+    /// Makes it SQLite's default for the rest of the process, to die at operation `n` (from 1).
+    static void Install(int n) {
+        budget = n;
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "dying";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = Open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* inner;
+    };
+    static sqlite3_file* Inner(sqlite3_file* file) { return reinterpret_cast<File*>(file)->inner; }
+    static void Count() {
+        if (--budget == 0) _exit(42);
+    }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* shim = reinterpret_cast<File*>(file);
+        shim->inner = reinterpret_cast<sqlite3_file*>(shim + 1);
+        const int rc = real->xOpen(real, name, shim->inner, flags, outFlags);
+        shim->base.pMethods = shim->inner->pMethods ? &methods : nullptr;
+        return rc;
+    }
+    static inline int budget = 0;
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline const sqlite3_io_methods methods = {
+        3,
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xClose(Inner(f)); },
+        [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return Inner(f)->pMethods->xRead(Inner(f), b, n, at); },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            Count();
+            return Inner(f)->pMethods->xWrite(Inner(f), b, n, at);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) {
+            Count();
+            return Inner(f)->pMethods->xTruncate(Inner(f), size);
+        },
+        [](sqlite3_file* f, int flags) {
+            Count();
+            return Inner(f)->pMethods->xSync(Inner(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* size) { return Inner(f)->pMethods->xFileSize(Inner(f), size); },
+        [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xLock(Inner(f), lock); },
+        [](sqlite3_file* f, int lock) { return Inner(f)->pMethods->xUnlock(Inner(f), lock); },
+        [](sqlite3_file* f, int* out) { return Inner(f)->pMethods->xCheckReservedLock(Inner(f), out); },
+        [](sqlite3_file* f, int op, void* arg) { return Inner(f)->pMethods->xFileControl(Inner(f), op, arg); },
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); },
+        [](sqlite3_file* f) { return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f)); },
+        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return Inner(f)->pMethods->xShmMap(Inner(f), page, size, extend, out);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) { return Inner(f)->pMethods->xShmLock(Inner(f), offset, n, flags); },
+        [](sqlite3_file* f) { Inner(f)->pMethods->xShmBarrier(Inner(f)); },
+        [](sqlite3_file* f, int remove) { return Inner(f)->pMethods->xShmUnmap(Inner(f), remove); },
+        [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return Inner(f)->pMethods->xFetch(Inner(f), at, n, out); },
+        [](sqlite3_file* f, sqlite3_int64 at, void* p) { return Inner(f)->pMethods->xUnfetch(Inner(f), at, p); },
+    };
+};
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, AKillAtEveryWriteLeavesASoundSaveOfWholeCommits) {
+    // Each run dies at one more of the file system's writes, truncations and syncs, from a save's
+    // first start on: every save left behind opens without a word, and its keys come from whole
+    // commits. Also for a file from before files were marked, with a log of its own.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } starts[] = {
+        {"a new save", [](const fs::path&) {}},
+        {"an unmarked file with a log of its own",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER"
+                              " NOT NULL, value) WITHOUT ROWID; PRAGMA wal_checkpoint(TRUNCATE);"
+                              "INSERT INTO entries VALUES('a', 0, 0), ('b', 0, 0);", nullptr, nullptr, nullptr);
+             const std::string ownLog = ReadBytes(f.string() + "-wal");
+             sqlite3_close(db);
+             WriteBytes(f.string() + "-wal", ownLog);
+         }},
+    };
+    for (const auto& start : starts) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(start.name) + ", dying at operation " + std::to_string(n));
+            TempFolder here;
+            const fs::path save = here.path() / "save.db";
+            start.make(save);
+            const int status = RunInChild([&] {
+                DyingVfs::Install(n);
+                auto result = KeyValueStore::Open(save);
+                if (!result.ok()) return 1;
+                for (int value = 1; value <= 3; ++value) {
+                    result.store->SetInt("a", value);
+                    result.store->SetString("b", std::string(3000 * value, 'b'));
+                    if (!(value == 2 ? result.store->Flush() : result.store->Commit())) return 2;
+                }
+                result.store.reset();
+                return 0;
+            });
+            ASSERT_TRUE(status == 0 || status == 42) << "the child failed with " << status;
+            log.Clear();
+            auto store = OpenOrFail(save);
+            ASSERT_TRUE(store);
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+            const int a = store->GetInt("a");
+            EXPECT_TRUE(a == 0 ? store->GetInt("b", -1) == 0 || !store->HasKey("b")
+                               : store->GetString("b") == std::string(3000 * a, 'b'))
+                << "a = " << a;
+            EXPECT_TRUE(MovedAside(here.path() / "save.db").empty());
+            store.reset();
+            EXPECT_EQ(IntegrityCheck(save), "ok");
+            if (status == 0) break; // the run got through without dying
+            ASSERT_LT(n, 500);
+        }
+    }
+}
+
+namespace {
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -372,6 +501,55 @@ TEST_F(KeyValueStoreTest, FileInUseIsAnErrorAndLeavesItAlone) {
     first->SetInt("Cash", 6);
     first.reset();
     EXPECT_EQ(OpenOrFail(file)->GetInt("Cash"), 6);
+}
+
+TEST_F(KeyValueStoreTest, AnotherProcessIsRefusedForAsLongAsTheStoreIsOpen) {
+    // The child holds the store open through commits and flushes; the parent, another
+    // process, must be refused at every point, and the child's save stays sound.
+    OpenOrFail(file)->SetInt("Cash", -1); // a save from an earlier run
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) _exit(1);
+        for (int step = 0; step < 3; ++step) {
+            result.store->SetInt("Cash", step);
+            result.store->SetString("step", std::string(2000 + step, 'x'));
+            if (!(step == 1 ? result.store->Flush() : result.store->Commit())) _exit(2);
+            char go = 0;
+            if (write(toParent[1], &step, 1) != 1 || read(toChild[0], &go, 1) != 1) _exit(3);
+        }
+        result.store.reset();
+        _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        char ready = 0;
+        ASSERT_EQ(read(toParent[0], &ready, 1), 1) << "the child failed";
+        auto second = KeyValueStore::Open(file);
+        EXPECT_FALSE(second.ok());
+        EXPECT_NE(second.error.find("in use by another running copy"), std::string::npos) << second.error;
+        second.store.reset();
+        const char go = 1;
+        ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(toParent[0]);
+    close(toChild[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+    auto store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("Cash"), 2);
+    EXPECT_EQ(store->GetString("step"), std::string(2002, 'x'));
+    EXPECT_TRUE(MovedAside(file).empty());
 }
 
 TEST_F(KeyValueStoreTest, FolderThatCannotHoldTheFileIsAnError) {
@@ -558,6 +736,115 @@ TEST_F(KeyValueStoreTest, OwnLogIsReplayedAndSoIsAnUnmarkedFilesLog) {
     EXPECT_EQ(ForeignLogsAside(old).size(), 1u);
 }
 
+TEST_F(KeyValueStoreTest, ABackupPutBackBesideANewerLogIsKeptAndTheLogSetAside) {
+    // The player copies the save away, plays on (the last run dies with a log of its own
+    // left), then puts the copy back. The log continues a later state of the same save: replayed
+    // into the copy it would mix two states, so the copy is used as it is and the log set aside.
+    {
+        auto store = OpenOrFail(file);
+        for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(100, 'b'));
+    }
+    const fs::path backup = folder.path() / "backup.db";
+    fs::copy_file(file, backup);
+    const int status = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 300; ++i)
+                result.store->SetString("key" + std::to_string(i), std::string(60 + (i * 37 + round * 11) % 150, 'n'));
+            if (!result.store->Flush()) return 2;
+        }
+        for (int i = 0; i < 300; i += 7) result.store->SetString("key" + std::to_string(i), "only in the log");
+        if (!result.store->Commit()) return 3;
+        _exit(0);
+    });
+    ASSERT_EQ(status, 0);
+    const std::string laterLog = ReadBytes(file.string() + "-wal");
+    ASSERT_FALSE(laterLog.empty());
+    fs::copy_file(backup, file, fs::copy_options::overwrite_existing);
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(MovedAside(file).empty()) << "the copy put back is sound and stays";
+    EXPECT_EQ(store->Size(), 300u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(store->GetString("key" + std::to_string(i)), std::string(100, 'b')) << i;
+    const auto aside = ForeignLogsAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == laterLog);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("another state of this save"), std::string::npos) << log.lines()[0].text;
+
+    // Played on from the copy, it replays its own log again.
+    store.reset();
+    const int playedOn = RunInChild([&] {
+        auto result = KeyValueStore::Open(file);
+        if (!result.ok()) return 1;
+        result.store->SetString("key0", "after the copy");
+        if (!result.store->Commit()) return 2;
+        _exit(0);
+    });
+    ASSERT_EQ(playedOn, 0);
+    store = OpenOrFail(file);
+    EXPECT_EQ(store->GetString("key0"), "after the copy");
+    EXPECT_EQ(store->GetString("key7"), std::string(100, 'b'));
+    EXPECT_EQ(log.lines().size(), 1u);
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+namespace {
+
+/// A file from before files were marked (keys "Cash" and "Light"), put back from a copy beside a
+/// log that continues a later state of it: nothing tells the log apart, and replayed it damages
+/// the file.
+void PutBackAnUnmarkedCopyBesideALaterLog(const fs::path& file, const fs::path& scratch) {
+    const auto run = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        // Copied while the connection is open, so the log still holds its frames.
+        if (fs::exists(file.string() + "-wal"))
+            fs::copy_file(file.string() + "-wal", scratch / "later-wal", fs::copy_options::overwrite_existing);
+        sqlite3_close(db);
+    };
+    run("PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+        " WITHOUT ROWID; INSERT INTO entries VALUES('Cash', 1, 130.0), ('Light', 0, 45);");
+    fs::copy_file(file, scratch / "backup.db", fs::copy_options::overwrite_existing);
+    run("PRAGMA wal_autocheckpoint=0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        " INSERT INTO entries SELECT 'key' || i, 2, printf('%.200c', 'x') FROM n; PRAGMA wal_checkpoint(TRUNCATE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+        " INSERT INTO entries SELECT 'more' || i, 2, printf('%.200c', 'y') FROM n;");
+    fs::copy_file(scratch / "backup.db", file, fs::copy_options::overwrite_existing);
+    fs::copy_file(scratch / "later-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, AFileSoundWithoutTheLogThatDamagesItIsKeptAndTheLogSetAside) {
+    // The file on its own is sound, so it stays and only the log is set aside.
+    TempFolder scratch;
+    PutBackAnUnmarkedCopyBesideALaterLog(file, scratch.path());
+    const std::string laterLog = ReadBytes(file.string() + "-wal");
+    log.Clear();
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(MovedAside(file).empty()) << "the file alone is sound and stays";
+    EXPECT_EQ(store->Size(), 2u);
+    EXPECT_EQ(store->GetFloat("Cash"), 130.0f);
+    EXPECT_EQ(store->GetInt("Light"), 45);
+    const auto aside = ForeignLogsAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == laterLog);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
+    store.reset();
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
 TEST_F(KeyValueStoreTest, LogStaysSmallOverManyRewrites) {
     // Small live data rewritten often: the log must be folded in and start over long before
     // it reaches the megabytes a default-sized log grows to.
@@ -589,11 +876,12 @@ protected:
         if (mounted) umount(disk.path().c_str());
     }
 
-    /// Writes a filler file until the disk is full.
-    void FillTheDisk() {
+    /// Writes a filler file until the disk is full, or until only `leftBytes` are free.
+    void FillTheDisk(std::uintmax_t leftBytes = 0) {
         std::ofstream filler(disk.path() / "filler", std::ios::binary);
         const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size())) filler.flush();
+        while (fs::space(disk.path()).available >= leftBytes + block.size() && filler.write(block.data(), block.size()))
+            filler.flush();
     }
 
     TempFolder disk;
@@ -626,6 +914,33 @@ TEST_F(SmallDiskTest, SavingGoesOnWhileTheDataFits) {
     EXPECT_EQ(OpenOrFail(file)->GetString("key0"), std::string(400, 'a' + 349 % 26));
 }
 
+TEST_F(SmallDiskTest, AFreshSaveGrowsAndKeepsSavingInTheLastFewKiB) {
+    // A new save on a disk with less room than the log takes before it is folded in: the keys
+    // are new, so the log holds pages the file has not got yet, and on a full disk the file
+    // could not grow to take them. Live data of about 5 KiB fits in each of these.
+    for (const std::uintmax_t freeKiB : {180u, 96u, 48u}) {
+        SCOPED_TRACE(std::to_string(freeKiB) + " KiB free");
+        const fs::path folder = disk.path() / std::to_string(freeKiB);
+        fs::create_directory(folder);
+        FillTheDisk(freeKiB * 1024);
+        const fs::path file = folder / "save.db";
+        auto store = OpenOrFail(file);
+        ASSERT_TRUE(store);
+        int saved = 0;
+        for (int round = 0; round < 300; ++round) {
+            for (int k = 0; k < 20; ++k)
+                store->SetString("key" + std::to_string(k), std::string(200 + (round * 7 + k) % 60, 'a' + (round + k) % 26));
+            saved += store->Commit() ? 1 : 0;
+        }
+        EXPECT_EQ(saved, 300);
+        store.reset();
+        EXPECT_EQ(OpenOrFail(file)->GetString("key19"), std::string(200 + (299 * 7 + 19) % 60, 'a' + (299 + 19) % 26));
+        fs::remove_all(folder);
+        fs::remove(disk.path() / "filler");
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+}
+
 TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
     struct Case {
         const char* name;
@@ -655,6 +970,8 @@ TEST_F(KeyValueStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
          0, "left as it is", nullptr},
         {"no file", [](const fs::path&, const fs::path&) {}, 0, "There is no save file", nullptr},
         {"empty file", [](const fs::path& f, const fs::path&) { WriteBytes(f, ""); }, 0, nullptr, nullptr},
+        {"sound file beside a log that damages it", PutBackAnUnmarkedCopyBesideALaterLog, 2, nullptr,
+         "but sound without it; it is read without the log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

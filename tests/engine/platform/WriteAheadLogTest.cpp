@@ -119,3 +119,61 @@ TEST_F(WriteAheadLogTest, ApplyingTheLogGivesWhatSqliteReads) {
     sqlite3_finalize(query);
     sqlite3_close(db);
 }
+
+TEST_F(WriteAheadLogTest, BelongsOnlyToTheStateItContinues) {
+    // Three transactions of a file marked 9 that make its states `first`, `first`+1, `first`+2,
+    // each with page 1 in it, as the save writes them.
+    const auto logOf = [&](std::uint32_t first) {
+        const fs::path db = folder / ("states" + std::to_string(first) + ".db");
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+        std::string sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(x);"
+                          "PRAGMA user_version=9; PRAGMA wal_checkpoint(TRUNCATE);";
+        for (std::uint32_t state = first, i = 0; i < 3; ++i, state = WriteAheadLog::NextState(state))
+            sql += "BEGIN; PRAGMA application_id=" + std::to_string(state) + "; INSERT INTO t VALUES(1); COMMIT;";
+        sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+        std::ifstream in(db.string() + "-wal", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        sqlite3_close(handle);
+        return ReadBack(bytes);
+    };
+    std::string base;
+    {
+        std::ifstream in(folder / "base.db", std::ios::binary);
+        base.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto header = [&](std::uint32_t mark, std::uint32_t state) {
+        std::string bytes = base.substr(0, 100);
+        for (int i = 0; i < 4; ++i) {
+            bytes[60 + i] = static_cast<char>(mark >> (24 - 8 * i));
+            bytes[68 + i] = static_cast<char>(state >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    const WriteAheadLog fiveToSeven = logOf(5);
+    const WriteAheadLog acrossTheTop = logOf(0x7ffffffe);
+    const struct {
+        const char* name;
+        const WriteAheadLog& log;
+        std::uint32_t fileState;
+        bool belongs;
+    } cases[] = {
+        {"the state it was written on", fiveToSeven, 4, true},
+        {"folded in part of the way (a stop during the fold)", fiveToSeven, 6, true},
+        {"folded in all the way", fiveToSeven, 7, true},
+        {"an older copy put back", fiveToSeven, 3, false},
+        {"a newer copy put back", fiveToSeven, 8, false},
+        {"a file from before states were numbered", fiveToSeven, 0, false},
+        {"numbers going round the top", acrossTheTop, 0x7ffffffd, true},
+        {"numbers gone round the top", acrossTheTop, 1, true},
+        {"an older copy with numbers going round", acrossTheTop, 0x7ffffffc, false},
+    };
+    for (const auto& c : cases) {
+        const std::string why = c.log.Mismatch(header(9, c.fileState));
+        EXPECT_EQ(why.empty(), c.belongs) << c.name << ": " << why;
+        if (!c.belongs) {
+            EXPECT_NE(why.find("another state of this save"), std::string::npos) << why;
+        }
+    }
+    EXPECT_NE(fiveToSeven.Mismatch(header(8, 4)).find("marked 9"), std::string::npos) << "another save's log";
+}

@@ -392,8 +392,15 @@ TEST_F(Mover, AUnitFromAShelfBoxIsSetDownWithItsBoxUsedInOneCommit) {
     EXPECT_EQ(game::PlayerHandler::CurrentDeliveryBox(), nullptr);
     EXPECT_TRUE(log.Contains("Handled delivery box."));
 
-    // What a stop right now, before the frame's own commit, would find on disk: the unit counted
-    // and placed, and its box used, though another line still counts down.
+    // Before the frame's commit nothing of the set-down is on disk; after it, all of it: the unit
+    // counted and placed, and its box used, though another line still counts down.
+    {
+        auto before = KeyValueStore::OpenReadOnly(folder / "save.db");
+        ASSERT_TRUE(before.ok()) << before.error;
+        EXPECT_EQ(before.store->GetInt("shelfCount", -1), -1);
+        EXPECT_FALSE(before.store->HasKey("Shelf(Clone)1_position_z"));
+    }
+    Prefs::Commit(); // the frame loop's end-of-frame commit
     auto disk = KeyValueStore::OpenReadOnly(folder / "save.db");
     ASSERT_TRUE(disk.ok()) << disk.error;
     EXPECT_EQ(disk.store->GetInt("shelfCount", -1), 1);
