@@ -1,6 +1,6 @@
 // Drawing in a real GL context (CTest runs this under Xvfb as render.instancing; without a
-// display the tests skip): instanced draws against every mesh drawn alone, and world texts
-// that come and go between frames.
+// display the tests skip): instanced draws against every mesh drawn alone, world texts that
+// come and go between frames, and an ES 3.0 context against the desktop one.
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
@@ -9,8 +9,10 @@
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/render/Outline.hpp"
 #include "engine/render/RenderScale.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/WorldText.hpp"
 
 #include <SDL.h>
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,99 @@ TEST_F(WorldTexts, AreDrawnWhileTheyAreThereAndNeverAfter) {
     Destroy(sign);
     engine_->Frame();
     EXPECT_EQ(Covered(Draw(true)), 0);
+}
+
+// One of everything a shader is built for: the sky, a lamp's light, a texture, an unlit and a
+// see-through surface, an outline and a world text.
+void BuildEveryKindOfDraw() {
+    GameObject* eye = GameObject::Create("Eye");
+    eye->AddComponent<Camera>()->clearFlags = Camera::ClearFlags::Skybox;
+    eye->transform()->SetPosition({0.0f, 0.6f, -4.0f});
+    eye->transform()->LookAt({0.0f, 0.3f, 0.0f});
+    const auto box = Mesh::Box();
+    auto place = [&](const char* name, Vector3 at, const Material& material) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalEulerAngles({0.0f, 30.0f, 0.0f});
+        go->AddComponent<MeshRenderer>()->Set(box, material);
+        return go;
+    };
+    place("Lit", {-1.5f, 0.0f, 0.0f}, Material::Colored(Color(0.7f, 0.7f, 0.7f, 1.0f)));
+    auto checks = std::make_shared<Texture>(4, 4, Color(0.9f, 0.8f, 0.2f, 1.0f));
+    checks->filter = Texture::Filter::Point;
+    for (int i = 0; i < 4; ++i) checks->SetPixel(i, i, Color(0.1f, 0.2f, 0.8f, 1.0f));
+    checks->Apply();
+    Material textured = Material::Colored(Color(1.0f));
+    textured.mainTexture = checks;
+    place("Textured", {0.0f, 0.0f, 0.5f}, textured);
+    Material unlit = Material::Colored(Color(0.2f, 0.8f, 0.3f, 1.0f));
+    unlit.unlit = true;
+    place("Unlit", {1.5f, 0.0f, 0.0f}, unlit)->AddComponent<Outline>()->outlineWidth = 0.05f;
+    place("Glass", {0.6f, 0.2f, -1.2f}, Material::Transparent(Color(0.2f, 0.4f, 1.0f, 0.5f)));
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition({-1.5f, 1.2f, -0.8f});
+    auto* light = lamp->AddComponent<Light>();
+    light->type = Light::Type::Point;
+    light->range = 2.5f;
+    light->intensity = 2.0f;
+    GameObject* sign = GameObject::Create("Sign");
+    sign->transform()->SetPosition({0.0f, 1.1f, 0.0f});
+    sign->AddComponent<WorldText>()->text = "OPEN";
+}
+
+/// The scene drawn in a fresh context of the given kind; none when the driver will not make
+/// such a context.
+std::optional<std::vector<unsigned char>> DrawEveryKindIn(SDL_GLprofile profile, int major, int minor) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window = SDL_CreateWindow("contexts", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    if (!window) return std::nullopt;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        return std::nullopt;
+    }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth * kHeight * 4));
+    {
+        Engine engine;
+        Screen::SetSize(kWidth, kHeight);
+        RenderScale::Get().Choose(1.0f);
+        BuildEveryKindOfDraw();
+        Renderer renderer;
+        std::string error;
+        EXPECT_TRUE(renderer.Initialize(error)) << error;
+        renderer.Render(kWidth, kHeight);
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return pixels;
+}
+
+// The window falls back to an ES 3.0 context, the kind a browser gives too: every shader builds
+// with the ES version line and draws the desktop context's picture.
+TEST(GlContexts, AnEsContextDrawsThePictureOfTheDesktopOne) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const auto desktop = DrawEveryKindIn(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    ASSERT_TRUE(desktop) << SDL_GetError();
+    const auto es = DrawEveryKindIn(SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+    if (!es) GTEST_SKIP() << "the driver makes no ES 3.0 context: " << SDL_GetError();
+
+    int differing = 0;
+    for (std::size_t i = 0; i < desktop->size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>((*desktop)[i + c]) - static_cast<int>((*es)[i + c])) > 8) {
+                ++differing;
+                break;
+            }
+    EXPECT_LE(differing, kWidth * kHeight / 200);
 }
 
 } // namespace

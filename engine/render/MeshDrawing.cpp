@@ -1,0 +1,111 @@
+#include "engine/render/MeshDrawing.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/render/Instancing.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ShaderSources.hpp"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+float PingPong(float t) { return 1.0f - std::abs(std::fmod(t, 2.0f) - 1.0f); }
+
+} // namespace
+
+int MeshDrawer::ProgramIndex(int points, bool textured, bool unlit) {
+    return (unlit ? kMaxPointLights + 1 : points) * 2 + (textured ? 1 : 0);
+}
+
+bool MeshDrawer::Initialize(std::string& error) {
+    prelude_ = &GlDevice::Prelude();
+    return Program(ProgramIndex(0, false, false), error) != nullptr;
+}
+
+GlProgram* MeshDrawer::Program(int index, std::string& error) {
+    const auto i = static_cast<std::size_t>(index);
+    if (programs_[i]) return programs_[i];
+    if (failed_[i]) return nullptr;
+    const bool unlit = index / 2 == kMaxPointLights + 1;
+    const int points = unlit ? 0 : index / 2;
+    const std::string defines = shaders::MeshVariantDefines(points, index % 2 == 1, unlit);
+    programs_[i] = gl_.Link(ComposeShader(*prelude_, shaders::kMeshVertex, shaders::kMeshFragment, defines), error);
+    if (!programs_[i]) failed_[i] = true;
+    return programs_[i];
+}
+
+void MeshDrawer::BeginPass(const Matrix4& viewProj) {
+    ++pass_;
+    viewProj_ = viewProj;
+}
+
+GlProgram* MeshDrawer::Use(int index) {
+    std::string error;
+    GlProgram* p = Program(index, error);
+    if (!p) {
+        if (!error.empty()) Log::Error("A mesh shader could not be built; meshes needing it are not drawn: " + error);
+        return nullptr;
+    }
+    gl_.Use(*p);
+    if (passOf_[static_cast<std::size_t>(index)] != pass_) {
+        passOf_[static_cast<std::size_t>(index)] = pass_;
+        gl_.SetUniform(*p, "uViewProj", viewProj_);
+        gl_.SetUniform(*p, "uAmbient", lights_.ambient());
+        gl_.SetUniform(*p, "uSunDir", lights_.sunDirection());
+        gl_.SetUniform(*p, "uSunColor", lights_.sunColor());
+    }
+    return p;
+}
+
+void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor, float extrude, bool far,
+                      std::span<MeshRenderer* const> also) {
+    const Material& m = r.material;
+    const GlMesh& mesh = gl_.MeshFor(far && r.farMesh ? r.farMesh : r.mesh);
+    const bool shaded = !overrideColor && !m.unlit;
+    int points = 0;
+    if (shaded) {
+        const auto [lo, hi] = r.WorldBounds();
+        points = lights_.Reaching(lo, hi, pointPositions_.data(), pointColors_.data());
+    }
+    const bool textured = !overrideColor && m.mainTexture;
+    GlProgram* program = Use(ProgramIndex(points, textured, !shaded));
+    if (!program) return;
+    GlProgram& p = *program;
+    const auto lit = static_cast<std::size_t>(points);
+    if (points > 0) {
+        gl_.SetUniforms(p, "uPointPos[0]", std::span<const Vector4>(pointPositions_.data(), lit));
+        gl_.SetUniforms(p, "uPointColor[0]", std::span<const Vector3>(pointColors_.data(), lit));
+    }
+    gl_.SetUniform(p, "uExtrude", extrude);
+    if (extrude > 0.0f) {
+        const auto [lo, hi] = r.WorldBounds();
+        const Vector3 centre = (lo + hi) * 0.5f;
+        gl_.SetUniform(p, "uCenter", centre);
+    }
+    Color color = overrideColor.value_or(m.color);
+    if (!overrideColor && m.pulsing)
+        color.a = m.pulseMinAlpha + (m.color.a - m.pulseMinAlpha) * PingPong(static_cast<float>(Time::time()) * m.pulseSpeed);
+    gl_.SetUniform(p, "uColor", color);
+    const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
+    gl_.SetUniform(p, "uEmission", emission);
+    if (textured) {
+        gl_.BindTexture(1, m.mainTexture);
+        gl_.SetUniform(p, "uTex", 1);
+        gl_.SetUniform(p, "uTexScale", m.textureScale);
+    }
+    if (also.empty()) {
+        float values[kInstanceFloats];
+        InstanceValues(r, values);
+        gl_.DrawMesh(mesh, values);
+        return;
+    }
+    instances_.resize((also.size() + 1) * kInstanceFloats);
+    InstanceValues(r, instances_.data());
+    for (std::size_t i = 0; i < also.size(); ++i) InstanceValues(*also[i], instances_.data() + (i + 1) * kInstanceFloats);
+    gl_.DrawMesh(mesh, instances_);
+}
+
+} // namespace engine
