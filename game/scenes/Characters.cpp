@@ -166,4 +166,11 @@ Customer* BuildCustomer(int index, Transform* parent, const StoreLayout& layout,
     return customer;
 }
 
+std::vector<Customer*> BuildCustomers(const StoreLayout& layout, const CustomerWiring& wiring) {
+    GameObject* holder = GameObject::Create("Customers");
+    std::vector<Customer*> customers;
+    for (int i = 0; i < layout.customers; ++i) customers.push_back(BuildCustomer(i, holder->transform(), layout, wiring));
+    return customers;
+}
+
 } // namespace game::scene

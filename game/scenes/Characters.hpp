@@ -2,6 +2,8 @@
 
 #include "game/scenes/StoreContent.hpp"
 
+#include <vector>
+
 namespace engine {
 class Camera;
 class Transform;
@@ -26,6 +28,9 @@ struct CustomerWiring {
 /// looks ("Look1", ...) built from primitives on a humanoid rig, each with its bag, hand point,
 /// card and cash; a nav mesh agent and an animator with "Walk", "Idle" and "Give Card".
 Customer* BuildCustomer(int index, engine::Transform* parent, const StoreLayout& layout, const CustomerWiring& wiring);
+
+/// The store's `layout.customers` customers, in order, under an object "Customers".
+std::vector<Customer*> BuildCustomers(const StoreLayout& layout, const CustomerWiring& wiring);
 
 } // namespace scene
 } // namespace game

@@ -21,7 +21,8 @@ class TouchLookArea;
 
 namespace game::scene {
 
-/// The widgets of the store's screen, built by BuildStoreHud and wired by the scene builder.
+/// The widgets of the store's screen, built by BuildStoreHud and wired by the scene builder
+/// (store/HudWiring.hpp, store/PaymentWiring.hpp).
 /// Every object sits under the "HUD" canvas; paths below are from there.
 struct StoreHud {
     engine::Canvas* canvas = nullptr;
@@ -66,7 +67,7 @@ struct StoreHud {
     engine::Button* priceClose = nullptr;    ///< set once the price panel is filled
     engine::GameObject* priceDone = nullptr; ///< "Price Done Panel", likewise
     engine::Button* priceDoneOk = nullptr;
-    engine::GameObject* buyShelfPanel = nullptr; ///< "Buy Shelf Panel", set by the scene (store/LockedUnits.hpp)
+    engine::GameObject* buyShelfPanel = nullptr; ///< "Buy Shelf Panel", set by BuildShelves (store/Shelves.hpp)
     engine::Button* buyShelfClose = nullptr;
 
     engine::GameObject* shopNamePanel = nullptr; ///< "Shop Name Panel", shown while no name is saved

@@ -1,13 +1,17 @@
 #include "game/scenes/store/Tutorial.hpp"
 
+#include "engine/input/FirstPersonController.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Text.hpp"
 #include "game/core/SharedPref.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/guidance/WordByWordText.hpp"
-#include "engine/ui/Text.hpp"
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/store/HiddenEvent.hpp"
+
+#include <initializer_list>
+#include <vector>
 
 namespace game::scene {
 
@@ -15,6 +19,33 @@ using engine::GameObject;
 
 namespace {
 constexpr float TutorialLetterDelaySec = 0.03f; // a two-line stage text in about three seconds
+}
+
+TutorialManager* BuildTutorialManager(const StoreHud& hud, engine::FirstPersonController* controller,
+                                      const TutorialPointers& pointers) {
+    auto* tutorial = GameObject::Create("TutorialManager")->AddComponent<TutorialManager>();
+    tutorial->moveTut = hud.moveHint;
+    tutorial->rotateTut = hud.turnHint;
+    tutorial->tutObj = hud.tutorialBox;
+    tutorial->controller = controller;
+    tutorial->tutTxt = hud.tutorialText;
+    // A stage's pointers in the order the player meets them: the way through the door, then the goal.
+    auto stage = [](std::initializer_list<GameObject*> way) {
+        std::vector<engine::Ref<GameObject>> list;
+        for (GameObject* pointer : way)
+            if (pointer) list.emplace_back(pointer);
+        return list;
+    };
+    GameObject* in = pointers.doorIn;
+    GameObject* out = pointers.doorOut;
+    tutorial->ComputerTut = stage({pointers.laptop});
+    tutorial->DeliveryTut = stage({in, out, pointers.delivery});
+    tutorial->ShelfTut = stage({out, in, pointers.shelf});
+    tutorial->DustbinTut = stage({in, out, pointers.bin});
+    tutorial->ShelfPriceTut = stage({out, in, pointers.price});
+    tutorial->ShopOCTut = stage({pointers.shop});
+    tutorial->CheckoutCounterTut = stage({pointers.counter});
+    return tutorial;
 }
 
 void WireTutorial(TutorialManager& tutorial, const StoreHud& hud, GameObject* counterPointer) {
