@@ -38,6 +38,10 @@ public:
 
 /// The running engine: objects, scenes, time, routines and systems. One exists
 /// at a time; static accessors (Time, SceneManager, GameObject::Create) use it.
+/// Its work is split by job: Frame.cpp (one frame's steps and the loops of frames),
+/// SceneManager.cpp (scene requests and activation), Routines.cpp (waits and delayed
+/// calls), ObjectLifecycle.cpp (hooks and destruction), Time.cpp, and Engine.cpp (the
+/// engine's start and teardown).
 class Engine {
 public:
     explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<SteppedClock>());
@@ -48,7 +52,8 @@ public:
     /// The running engine; null when none exists.
     static Engine* Current();
 
-    /// Runs one frame.
+    /// Runs one frame's steps, in the order FramePhase lists, and returns: it never waits for
+    /// time to pass, so the loops below and a browser's frame callback drive the same frame.
     void Frame();
     /// Runs frames until `seconds` of real (clock) time have passed.
     void RunFor(double seconds);
@@ -178,7 +183,19 @@ private:
         SceneBuilder builder;
     };
 
+    struct System {
+        int id;
+        FramePhase phase;
+        std::function<void()> run;
+    };
+
+    // The engine's teardown (Engine.cpp).
+    void DestroyEverything();
+    // The frame's systems (Frame.cpp).
+    void RunSystems(FramePhase phase);
+    // Objects through their lives (ObjectLifecycle.cpp).
     GameObject* NewObject(std::string name, Transform* parent, Scene* scene);
+    Scene* BuildTarget();
     void RegisterComponent(Component* c);
     void RefreshActivation(Component* c);
     void RefreshObject(GameObject* go);
@@ -186,27 +203,28 @@ private:
     void DestroyObject(GameObject* go);
     void DestroyComponent(Component* c);
     void ReleaseDestroyed();
-    bool IsPrepared(const Scene* scene) const;
-    void ResumeWait(Wait& wait);
-    void RunWaits(WaitKind kind);
-    void RunDueRoutines();
-    void RunInvokes();
-    void RunSystems(FramePhase phase);
+    // Scene requests and activation (SceneManager.cpp).
     void ProcessSceneRequests();
     /// A background load held back whose operation nobody else holds: it can never activate.
     bool IsAbandoned(const SceneRequest& request) const;
     /// Drops the first request with one warning; a scene it prepared is destroyed unwoken.
     void DropRequest();
+    bool IsPrepared(const Scene* scene) const;
     Scene* PrepareScene(int buildIndex);
     void ActivateScene(Scene* scene);
     void UnloadScene(Scene* scene);
-    Scene* BuildTarget();
-    void DestroyEverything();
+    // Routines and delayed calls (Routines.cpp).
+    void ResumeWait(Wait& wait);
+    void RunWaits(WaitKind kind);
+    void RunDueRoutines();
+    void RunInvokes();
 
+    // State. Members are destroyed in reverse order: keep this order.
     std::unique_ptr<Clock> clock_;
     double lastClockSeconds_ = 0.0;
     double startClockSeconds_ = 0.0;
 
+    // Objects and their hook lists.
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> destroyedObjects_;
     std::vector<GameObject*> componentOwnersToPrune_;
@@ -221,6 +239,7 @@ private:
     int deferDepth_ = 0;
     std::vector<GameObject*> deferredObjects_;
 
+    // Scenes and their requests.
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;
     Scene* activeScene_ = nullptr;
@@ -229,6 +248,7 @@ private:
     std::vector<SceneRequest> sceneRequests_;
     Event<SceneInfo, SceneInfo> activeSceneChanged_;
 
+    // Routines' waits and delayed calls.
     std::priority_queue<Wait, std::vector<Wait>, DueLater> gameTimeWaits_;
     std::priority_queue<Wait, std::vector<Wait>, DueLater> realTimeWaits_;
     std::vector<Wait> nextFrameWaits_;
@@ -241,11 +261,7 @@ private:
     std::vector<PendingInvoke> invokes_;
     std::vector<PendingDestroy> delayedDestroys_;
 
-    struct System {
-        int id;
-        FramePhase phase;
-        std::function<void()> run;
-    };
+    // Systems, services.
     std::vector<System> systems_;
     int nextSystemId_ = 1;
 
