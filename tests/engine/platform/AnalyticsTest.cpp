@@ -94,7 +94,8 @@ class AnalyticsOutput : public ::testing::TestWithParam<OddOutput> {};
 // events still reach the SDK.
 TEST_P(AnalyticsOutput, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
     const OddOutput& c = GetParam();
-    const fs::path path = Fresh("analytics-odd");
+    // A path of its own: CTest runs the cases side by side.
+    const fs::path path = Fresh((std::string("analytics-odd-") + c.name).c_str());
     c.make(path);
     const int reader = c.reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     // Should the open wait for a reader, this one comes after a while and lets it return.
