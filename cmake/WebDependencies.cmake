@@ -50,3 +50,7 @@ set(SUPERMARKET_GL_LIBS "")
 add_compile_options(-fexceptions -mtail-call -sUSE_SDL=0)
 add_link_options(-fexceptions -mtail-call -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFETCH=1)
+# SDL2's audio calls these JavaScript helpers; emscripten adds them only for its own SDL2 port.
+# Their names start with '$', which no shell line keeps, so they go through a file.
+file(WRITE "${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n")
+add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt")
