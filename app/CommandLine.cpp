@@ -1,5 +1,7 @@
 #include "app/CommandLine.hpp"
 
+#include "engine/core/CharConv.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -10,7 +12,7 @@ namespace {
 
 bool ParseDouble(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

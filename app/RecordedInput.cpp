@@ -1,5 +1,7 @@
 #include "app/RecordedInput.hpp"
 
+#include "engine/core/CharConv.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,7 +32,7 @@ std::string Quoted(const std::string& text) {
 
 bool ParseFloat(const std::string& word, float& out) {
     const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    const auto [ptr, ec] = engine::FromChars(word.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

@@ -35,6 +35,10 @@ function(supermarket_tests dir)
     target_compile_definitions(${name} PRIVATE
       SUPERMARKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       SUPERMARKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(EMSCRIPTEN)
+      # Run by Node.js on the machine's own files, with main's result as the exit code.
+      target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/CoroutineSupport.hpp"
 #include "engine/core/Event.hpp"
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <string>

@@ -11,7 +11,8 @@
 //     auto ready = [box] { return box->landed; };
 //     co_await WaitUntil{ready};
 
-#include <coroutine>
+#include "engine/core/CoroutineSupport.hpp"
+
 #include <exception>
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "engine/platform/AdNetwork.hpp"
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/Settings.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <utility>
@@ -20,7 +20,7 @@ double Number(const char* name, double fallback) {
     const std::string text = Settings::Get(name, "");
     if (text.empty()) return fallback;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FromChars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0 ||
         value > 86400.0) {
         Log::Error(std::string("The setting ") + name + " is not a usable number: '" + text + "'; using " +

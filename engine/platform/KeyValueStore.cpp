@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -20,7 +20,8 @@ using OpenOutcome = KeyValueStoreOpener::Outcome;
 std::string Quoted(const std::filesystem::path& file) { return Opener::Quoted(file); }
 int Exec(sqlite3* db, const char* sql) { return Opener::Exec(db, sql); }
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// memcmp rather than std::bit_cast, which the web build's standard library lacks.
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "engine/platform/SaneRange.hpp"
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -22,7 +22,7 @@ std::string Text(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, ec] = ToChars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/SaveDump.hpp"
 
-#include <charconv>
+#include "engine/core/CharConv.hpp"
+
 #include <string_view>
 
 namespace engine {
@@ -20,7 +21,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 void AppendNumber(std::string& out, auto number) {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, number);
+    const auto result = ToChars(text, text + sizeof text, number);
     out.append(text, result.ptr);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/CoroutineSupport.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/tween/Ease.hpp"
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "game/core/MoneyFormat.hpp"
 
-#include <charconv>
+#include "engine/core/CharConv.hpp"
+
 #include <cmath>
 #include <cstddef>
 
@@ -26,7 +27,7 @@ std::string MoneyFormat::Format(float value, std::string_view pattern) {
 
     // The shortest fixed form that reads back to the same float, e.g. "12.34" or "0.005".
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    const auto result = engine::ToCharsFixed(buffer, buffer + sizeof buffer, std::fabs(value));
     std::string digits(buffer, result.ptr);
     const std::size_t point = digits.find('.');
     std::string integer = digits.substr(0, point);
@@ -60,7 +61,7 @@ std::string MoneyFormat::General(float value) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0.0f) return "0"; // no "-0"
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = engine::ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

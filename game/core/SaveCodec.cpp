@@ -1,5 +1,6 @@
 #include "game/core/SaveCodec.hpp"
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Utf8.hpp"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void JsonWriter::Uint(std::uint64_t value) {
 void JsonWriter::Float(float value) {
     if (!std::isfinite(value)) return Null();
     char text[32];
-    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    char* end = engine::ToChars(text, text + sizeof text, value).ptr;
     out_.append(text, end);
     // Keep whole numbers recognisable as floats: 100 is written 100.0.
     if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e'; }) == end) out_ += ".0";
@@ -302,7 +303,7 @@ bool JsonReader::ReadFloat(float& value, const JsonPath& path) {
     std::string_view token;
     bool integer = false;
     if (!ScanNumber(token, integer)) return false;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    const auto [end, ec] = engine::FromChars(token.data(), token.data() + token.size(), value);
     if (ec != std::errc() || end != token.data() + token.size()) {
         const std::string at = path.Text();
         return Fail((at.empty() ? std::string() : "member \"" + at + "\": ") + std::string(token) +

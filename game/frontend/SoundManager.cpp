@@ -2,13 +2,13 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/Synth.hpp"
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "game/core/SavedRanges.hpp"
 #include "game/core/SharedPrefs.hpp"
 #include "game/frontend/SoundData.hpp"
 
-#include <charconv>
 #include <string>
 
 namespace game {
@@ -17,7 +17,7 @@ namespace {
 
 std::string ShortestText(float value) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = engine::ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

@@ -1,5 +1,6 @@
 #include "game/localisation/CSVDownloader.hpp"
 
+#include "engine/core/CoroutineSupport.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -9,7 +10,6 @@
 #include "engine/platform/Settings.hpp"
 #include "game/localisation/SheetParser.hpp"
 
-#include <coroutine>
 #include <cstddef>
 #include <memory>
 #include <utility>
