@@ -24,6 +24,8 @@
 #include "engine/ui/Slider.hpp"
 #include "game/frontend/LoadingScript.hpp"
 #include "engine/ui/CanvasGroup.hpp"
+#include "game/checkout/CheckoutHandler.hpp"
+#include "game/core/Product.hpp"
 #include "game/interaction/IInteractable.hpp"
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <ostream>
 #include <random>
 #include <string>
@@ -136,6 +139,7 @@ std::string Frames(int n) { return "frames " + std::to_string(std::max(n, 1)); }
 struct Action {
     std::string name;
     std::vector<std::string> lines;
+    std::string widget; ///< the path of the widget it presses, if it presses one
 };
 
 // --- The player ---------------------------------------------------------------------------
@@ -190,6 +194,9 @@ private:
     std::mt19937_64 random_;
     std::deque<std::string> recent_;
     std::map<std::string, int> pressed_; ///< presses so far, by widget path
+    std::set<std::string> leaving_;      ///< widgets whose press changed the scene
+    int sceneChanges_ = 0;
+    int sceneListener_ = 0;
     engine::Ref<game::LoadingScript> loading_;
     std::vector<Vector2> lastWidgetPixels_; ///< where widgets were before a loading screen came up
     long long actions_ = 0;
@@ -211,9 +218,13 @@ std::vector<std::string> Monkey::PressLines(const PressableWidget& widget) {
 }
 
 Action Monkey::PressWidget(const std::vector<PressableWidget>& widgets) {
-    // Curious: what it has pressed least is what it presses most.
+    // Curious: what it has pressed least is what it presses most; what took it to another scene
+    // it has learnt to press seldom, so that it stays long enough for a day to end.
     std::vector<double> weights;
-    for (const PressableWidget& w : widgets) weights.push_back(1.0 / (1.0 + pressed_[ObjectPath(w.object)]));
+    for (const PressableWidget& w : widgets) {
+        const std::string path = ObjectPath(w.object);
+        weights.push_back((leaving_.count(path) ? 0.01 : 1.0) * std::max(0.2, 1.0 / (1.0 + pressed_[path])));
+    }
     const PressableWidget& widget = widgets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(random_)];
     const std::string path = ObjectPath(widget.object);
     ++pressed_[path];
@@ -243,7 +254,7 @@ Action Monkey::PressWidget(const std::vector<PressableWidget>& widgets) {
         const std::string seconds = Number(Between(0.2f, 1.5f));
         return {"hold " + Quoted(path), {"hold " + Quoted(path) + " " + seconds}};
     }
-    return {"press " + Quoted(path), PressLines(widget)};
+    return {"press " + Quoted(path), PressLines(widget), path};
 }
 
 Action Monkey::TapPoint() {
@@ -325,6 +336,7 @@ Action Monkey::TapWorld() {
     Camera* camera = Camera::main();
     if (!camera || !camera->transform()) return TapPoint();
     std::vector<std::pair<GameObject*, Vector2>> seen;
+    std::vector<std::pair<GameObject*, Vector2>> scannable; ///< items at the counter that take a tap
     const Vector3 eye = camera->transform()->position();
     engine_.ForEachRoot([&](GameObject* root) {
         for (Collider* collider : root->GetComponentsInChildren<Collider>()) {
@@ -336,10 +348,12 @@ Action Monkey::TapWorld() {
                 screen.x > static_cast<float>(Screen::width()) - 1.0f || screen.y > static_cast<float>(Screen::height()) - 1.0f)
                 continue;
             seen.push_back({collider->gameObject(), Vector2{screen.x, screen.y}});
+            if (auto* item = collider->GetComponent<game::Product>(); item && item->canCheckout)
+                scannable.push_back(seen.back());
         }
     });
     if (seen.empty()) return TapPoint();
-    const auto& [object, at] = Pick(seen);
+    const auto& [object, at] = Pick(!scannable.empty() && Chance(0.8) ? scannable : seen);
     return {"tap " + Quoted(ObjectPath(object)), {Touch(0, TouchPhase::Began, at), Touch(0, TouchPhase::Ended, at)}};
 }
 
@@ -380,13 +394,16 @@ Action Monkey::Choose() {
 
     FirstPersonController* player = engine_.FindObjectOfType<FirstPersonController>();
     const bool walking = player && player->canMove;
+    auto* counter = engine_.FindObjectOfType<game::CheckoutHandler>();
+    const bool atCounter = counter && counter->canStart; // in checkout mode the items come to be tapped
+    const bool serving = atCounter && counter->isStarted; // and it stays to see the sale through
     struct Weighted {
         int weight;
         int kind;
     };
-    const std::vector<Weighted> kinds{{widgets.empty() ? 0 : 44, 0}, {5, 1}, {walking ? 12 : 0, 2},
-                                      {player ? 8 : 0, 3},           {player ? 12 : 0, 4}, {player ? 6 : 0, 5},
-                                      {player ? 8 : 2, 6},           {4, 7}, {player ? 6 : 0, 8}};
+    const std::vector<Weighted> kinds{{widgets.empty() ? 0 : (serving ? 12 : 44), 0}, {5, 1}, {walking ? 12 : 0, 2},
+                                      {player ? 8 : 0, 3},           {player ? 12 : 0, 4}, {player ? (atCounter ? 30 : 6) : 0, 5},
+                                      {player ? 8 : 2, 6},           {serving ? 12 : 4, 7}, {player ? 6 : 0, 8}};
     int total = 0;
     for (const Weighted& k : kinds) total += k.weight;
     int roll = Between(0, total - 1);
@@ -440,6 +457,7 @@ int Monkey::Report() {
 
 int Monkey::Run() {
     Browser::SetOpener({}); // its taps on a link never open the browser
+    sceneListener_ = SceneManager::activeSceneChanged().AddListener([this](SceneInfo, SceneInfo) { ++sceneChanges_; });
     InstallCrashNote(options_);
     const double start = Now();
     const double end = start + options_.seconds;
@@ -459,10 +477,15 @@ int Monkey::Run() {
         if (recent_.size() > RecentActions) recent_.pop_front();
         recorder_.BeginCommand("# " + action.name);
         recorder_.EndCommand();
+        const int changesBefore = sceneChanges_;
+        const bool loadingBefore = LoadingScreenUp();
         for (const std::string& line : action.lines)
             if (!(going = Play(line))) break;
         if (going) going = Play(Frames(Between(1, MaxGapFrames)));
+        if (!action.widget.empty() && (sceneChanges_ != changesBefore || (!loadingBefore && LoadingScreenUp())))
+            leaving_.insert(action.widget);
     }
+    SceneManager::activeSceneChanged().RemoveListener(sceneListener_);
     RemoveCrashNote();
     if (session_.invariants() && !session_.invariants()->broken().empty()) return Report();
     out_ << "monkey: seed " << options_.seed << ": " << Number(Now() - start) << " s of play, " << Time::frameCount()

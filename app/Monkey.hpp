@@ -32,7 +32,7 @@ struct MonkeyOptions {
 
 /// Game seconds between two restarts, at least and at most.
 inline constexpr double MonkeyRestartMinSec = 240.0;
-inline constexpr double MonkeyRestartMaxSec = 480.0;
+inline constexpr double MonkeyRestartMaxSec = 960.0;
 
 /// Plays as the random player for `options.seconds` of game time from the engine's current
 /// frame, recording through `recorder` (started already). 0 when every invariant held to the
