@@ -101,7 +101,7 @@ Invariants::Invariants(engine::Engine& engine) : engine_(engine) {
     lastPressable_ = engine::Time::unscaledTime();
     FindComponents();
     before_ = Snapshot();
-    started_ = true;
+    expectedItems_ = SavedItems();
 }
 
 Invariants::~Invariants() {
@@ -130,7 +130,7 @@ const std::string& Invariants::AfterFrame() {
 void Invariants::Rebase() {
     FindComponents();
     before_ = Snapshot();
-    expectedItems_.reset();
+    expectedItems_ = SavedItems();
     itemsOffSince_.reset();
 }
 

@@ -122,7 +122,6 @@ private:
     long long brokenFrame_ = 0;
 
     Before before_;
-    bool started_ = false;
 
     // The store's components, looked up again when gone.
     engine::Ref<game::CheckoutHandler> checkout_;
