@@ -190,6 +190,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
             monkey.script = monkeyScriptOwned ? DefaultMonkeyScript(seed) : options.record;
             monkey.dataDir = options.dataDir;
             monkey.fresh = options.fresh;
+            monkey.keepScreen = windowed;
             engine::Log::SetConsoleEnabled(false); // its report is what it prints; the log file keeps the rest
         }
 

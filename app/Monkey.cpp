@@ -26,6 +26,9 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/Product.hpp"
+#include "game/delivery/DeliveryBox.hpp"
+#include "game/delivery/PlayerHandler.hpp"
+#include "game/shelves/ShelfHandler.hpp"
 #include "game/interaction/IInteractable.hpp"
 
 #include <algorithm>
@@ -59,6 +62,8 @@ constexpr int MaxGapFrames = 12;
 constexpr std::size_t RecentActions = 16;
 /// Objects farther than this are not tapped or walked to, metres.
 constexpr float CuriousReachMetres = 14.0f;
+/// The way between the street and the store.
+constexpr const char* DoorPath = "Building/Glass Front/Door/Mat";
 
 // --- A note written when the game dies under the random player ---------------------------
 
@@ -309,18 +314,41 @@ Action Monkey::Look(FirstPersonController& player) {
 }
 
 Action Monkey::Curious() {
+    // What is in hand makes some things more interesting: with a box, an empty shelf; with
+    // nothing, a box lying about.
     std::vector<GameObject*> things;
+    std::vector<GameObject*> fitting;
     const FirstPersonController* player = engine_.FindObjectOfType<FirstPersonController>();
+    const game::PlayerHandler* hands = engine_.FindObjectOfType<game::PlayerHandler>();
+    const game::DeliveryBox* carried = hands ? hands->currentDeliveryBox.get() : nullptr;
     engine_.ForEachRoot([&](GameObject* root) {
-        for (game::IInteractable* thing : root->GetComponentsInChildren<game::IInteractable>())
-            if (thing->isActiveAndEnabled() && player &&
-                glm::length(thing->transform()->position() - player->transform()->position()) < CuriousReachMetres)
-                things.push_back(thing->gameObject());
+        for (game::IInteractable* thing : root->GetComponentsInChildren<game::IInteractable>()) {
+            if (!thing->isActiveAndEnabled() || !player ||
+                glm::length(thing->transform()->position() - player->transform()->position()) >= CuriousReachMetres)
+                continue;
+            if (FindObjectAtPath(ObjectPath(thing->gameObject())) != thing->gameObject()) continue;
+            things.push_back(thing->gameObject());
+            if (auto* shelf = dynamic_cast<game::ShelfHandler*>(thing); shelf && carried && shelf->Accepts(carried))
+                fitting.push_back(thing->gameObject());
+            if (auto* box = dynamic_cast<game::DeliveryBox*>(thing); box && !carried && !box->productAmount.isPlaced)
+                fitting.push_back(thing->gameObject());
+        }
     });
-    std::erase_if(things, [](GameObject* thing) { return FindObjectAtPath(ObjectPath(thing)) != thing; });
     if (things.empty()) return Wait();
-    const std::string path = Quoted(ObjectPath(Pick(things)));
-    Action action{"walk up to " + path + " and look at it", {"walk " + path, "aim " + path}};
+    GameObject* target = Pick(!fitting.empty() && Chance(0.7) ? fitting : things);
+    const std::string path = Quoted(ObjectPath(target));
+    Action action{"walk up to " + path + " and look at it", {}};
+    // The street and the store meet only at the door: go through it to what lies on the other side.
+    if (GameObject* door = FindObjectAtPath(DoorPath); door && player) {
+        const float here = player->transform()->position().z - door->transform()->position().z;
+        const float there = target->transform()->position().z - door->transform()->position().z;
+        if (here * there < 0.0f) {
+            const std::string mat = Quoted(DoorPath);
+            action.lines = {"walk " + mat, "aim " + mat, "key W 1.2"};
+        }
+    }
+    action.lines.push_back("walk " + path);
+    action.lines.push_back("aim " + path);
     if (Chance(0.6)) {
         action.name += ", then press E";
         action.lines.push_back("key E 0.05");
@@ -396,14 +424,25 @@ Action Monkey::Choose() {
     const bool walking = player && player->canMove;
     auto* counter = engine_.FindObjectOfType<game::CheckoutHandler>();
     const bool atCounter = counter && counter->canStart; // in checkout mode the items come to be tapped
-    const bool serving = atCounter && counter->isStarted; // and it stays to see the sale through
+    // And it stays while someone queues, to see the sale through.
+    const bool serving = atCounter && (counter->isStarted || std::any_of(counter->customerPositions.begin(),
+                                                                          counter->customerPositions.end(),
+                                                                          [](const auto& slot) { return slot.isOccupied; }));
     struct Weighted {
         int weight;
         int kind;
     };
-    const std::vector<Weighted> kinds{{widgets.empty() ? 0 : (serving ? 12 : 44), 0}, {5, 1}, {walking ? 12 : 0, 2},
-                                      {player ? 8 : 0, 3},           {player ? 12 : 0, 4}, {player ? (atCounter ? 30 : 6) : 0, 5},
-                                      {player ? 8 : 2, 6},           {serving ? 12 : 4, 7}, {player ? 6 : 0, 8}};
+    // Free to walk, it goes about the store more than it presses the buttons always on screen.
+    const int pressing = widgets.empty() ? 0 : serving ? 12 : walking ? 26 : 44;
+    const std::vector<Weighted> kinds{{pressing, 0},
+                                      {5, 1},
+                                      {walking ? 10 : 0, 2},
+                                      {player ? 8 : 0, 3},
+                                      {walking ? 22 : 0, 4},
+                                      {player ? (atCounter ? 30 : 6) : 0, 5},
+                                      {player ? 8 : 2, 6},
+                                      {serving ? 12 : 4, 7},
+                                      {walking ? 8 : 0, 8}};
     int total = 0;
     for (const Weighted& k : kinds) total += k.weight;
     int roll = Between(0, total - 1);
@@ -463,6 +502,9 @@ int Monkey::Run() {
     const double end = start + options_.seconds;
     double nextRestart = start + Between(static_cast<float>(MonkeyRestartMinSec), static_cast<float>(MonkeyRestartMaxSec));
     bool going = Play("invariants");
+    // A screen of its own: a desktop window or a phone held either way.
+    static const std::vector<std::string> screens{"1920 1080", "1280 720", "800 450", "2400 1080", "1080 2400"};
+    if (going && !options_.keepScreen) going = Play("screen " + Pick(screens));
     while (going && Now() < end) {
         Action action;
         if (Now() >= nextRestart && SceneManager::GetActiveScene()) {

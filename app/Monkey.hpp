@@ -28,6 +28,7 @@ struct MonkeyOptions {
     std::filesystem::path script;      ///< where the recorder writes the script (for the report)
     std::filesystem::path dataDir;     ///< the data folder played on (for the report)
     bool fresh = false;                ///< the play began from an empty save
+    bool keepScreen = false;           ///< play on the window's own size (a window run)
 };
 
 /// Game seconds between two restarts, at least and at most.
