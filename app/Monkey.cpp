@@ -253,11 +253,11 @@ Action Monkey::PressWidget(const std::vector<PressableWidget>& widgets) {
         std::vector<std::string> lines = {Touch(0, TouchPhase::Began, widget.pixel), Touch(0, TouchPhase::Ended, widget.pixel),
                                           Frames(Between(2, 6)), Touch(0, TouchPhase::Began, widget.pixel),
                                           Touch(0, TouchPhase::Ended, widget.pixel)};
-        return {"double-tap " + Quoted(path), lines};
+        return {"double-tap " + Quoted(path), lines, path};
     }
     if (named && Chance(0.05)) {
         const std::string seconds = Number(Between(0.2f, 1.5f));
-        return {"hold " + Quoted(path), {"hold " + Quoted(path) + " " + seconds}};
+        return {"hold " + Quoted(path), {"hold " + Quoted(path) + " " + seconds}, path};
     }
     return {"press " + Quoted(path), PressLines(widget), path};
 }
