@@ -1,6 +1,7 @@
 #include "app/App.hpp"
 
 #include "app/ContentLocation.hpp"
+#include "app/Monkey.hpp"
 #include "app/PlaytestRecorder.hpp"
 #include "app/Window.hpp"
 
@@ -171,7 +172,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     {
         // Play runs on the real clock; headless runs and screenshots on the stepped one, so
         // they come out the same every time.
-        const bool realTime = windowed && options.screenshot.empty() && options.playtest.empty();
+        const bool realTime = windowed && options.screenshot.empty() && options.playtest.empty() && !options.monkey;
         engine::Engine engine(realTime ? std::unique_ptr<engine::Clock>(std::make_unique<engine::SystemClock>())
                                        : std::make_unique<engine::SteppedClock>());
         const std::uint64_t seed = options.seed.value_or(
@@ -195,7 +196,26 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
         game::RegisterScenes();
         engine::SceneManager::LoadScene(game::ConsentScene);
+        // The random player always writes down its moves, so that a break can be played again.
+        const bool monkeyScriptOwned = options.monkey && !recorder;
+        if (monkeyScriptOwned) {
+            recorder = std::make_unique<PlaytestRecorder>(DefaultMonkeyScript(seed));
+            if (!recorder->ok()) {
+                err << "supermarket: " << recorder->error() << "\n";
+                return 2;
+            }
+        }
         if (recorder) recorder->Start(engine, seed);
+        MonkeyOptions monkey;
+        if (options.monkey) {
+            monkey.seconds = *options.monkey;
+            monkey.seed = seed;
+            monkey.script = monkeyScriptOwned ? DefaultMonkeyScript(seed) : options.record;
+            monkey.dataDir = options.dataDir;
+            monkey.fresh = options.fresh;
+            monkey.keepScreen = windowed;
+            engine::Log::SetConsoleEnabled(false); // its report is what it prints; the log file keeps the rest
+        }
 
         if (windowed) {
             app::WindowOptions window;
@@ -206,11 +226,16 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
             if (!options.playtest.empty())
                 window.driver = [&](engine::Engine& e) { return RunPlaytestScript(e, script, err, recorder.get()); };
+            if (options.monkey) window.driver = [&](engine::Engine& e) { return RunMonkey(e, monkey, *recorder, err); };
 #endif
             exitCode = app::RunWindow(engine, window);
         } else if (!options.playtest.empty()) {
 #ifdef SUPERMARKET_HAS_PLAYTEST
             exitCode = RunPlaytestScript(engine, script, err, recorder.get());
+#endif
+        } else if (options.monkey) {
+#ifdef SUPERMARKET_HAS_PLAYTEST
+            exitCode = RunMonkey(engine, monkey, *recorder, err);
 #endif
         } else {
             engine.RunFor(options.seconds.value_or(10.0));
@@ -218,6 +243,11 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         if (recorder && !recorder->Finish()) {
             err << "supermarket: " << recorder->error() << "\n";
             exitCode = exitCode == 0 ? 2 : exitCode;
+        }
+        if (options.monkey) engine::Log::SetConsoleEnabled(true);
+        if (monkeyScriptOwned && exitCode == 0) {
+            std::error_code ec;
+            std::filesystem::remove(monkey.script, ec); // nothing broke: nothing to play again
         }
         engine.Quit();
         engine.Frame(); // lets OnApplicationQuit's writes reach the end-of-frame commit

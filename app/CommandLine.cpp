@@ -71,6 +71,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.seconds = s;
+        } else if (arg == "--monkey") {
+            if (!value(v)) return result;
+            double s = 0;
+            if (!ParseDouble(v, s) || s <= 0 || s > MaxRunSeconds) {
+                result.error = "--monkey needs a number of seconds above 0 and at most a day (86400), not '" + v + "'";
+                return result;
+            }
+            o.monkey = s;
         } else if (arg == "--seed") {
             if (!value(v)) return result;
             std::uint64_t seed = 0;
@@ -104,6 +112,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.fresh && o.dataDir.empty()) result.error = "--fresh empties a save, so it needs --data-dir";
     if (o.dumpSave && !o.record.empty()) result.error = "--dump-save only reads the save; there is nothing to --record";
+    if (o.monkey && (!o.playtest.empty() || o.dumpSave || !o.screenshot.empty()))
+        result.error = "--monkey plays by itself; it cannot go with --playtest, --dump-save or --screenshot";
     if (!o.record.empty() && !o.playtest.empty() && o.record == o.playtest)
         result.error = "--record would overwrite the --playtest script it plays";
     return result;
@@ -120,6 +130,10 @@ std::string UsageText() {
            "  --playtest FILE      play a scripted test headless; exit 0 when every line held\n"
            "  --record FILE        write what the player does to FILE as a playtest script that\n"
            "                       --playtest replays to the same saved state\n"
+           "  --monkey S           play S seconds of game time as a random player, checking after\n"
+           "                       every frame what must always hold; stops at the first break with\n"
+           "                       a report and its moves as a playtest script (--record FILE, else\n"
+           "                       monkey-SEED.play here)\n"
            "  --screenshot FILE    render a frame to a PNG file\n"
            "  --seed N             seed the random generator\n"
            "  --date D             the device's date for this run: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n"

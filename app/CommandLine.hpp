@@ -21,6 +21,7 @@ struct Options {
     bool dumpSave = false;
     bool fresh = false;                 ///< start from an empty save (needs --data-dir)
     std::filesystem::path playtest;
+    std::optional<double> monkey;       ///< play as the random player for this many game seconds
     std::filesystem::path record;       ///< write what the player does here as a playtest script
     std::filesystem::path screenshot;
     std::optional<std::uint64_t> seed;

@@ -1,6 +1,7 @@
 #include "app/Playtest.hpp"
 
 #include "app/CommandLine.hpp"
+#include "app/Invariants.hpp"
 #include "app/PlaytestRecorder.hpp"
 #include "app/RecordedInput.hpp"
 
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -367,7 +369,7 @@ Command ReadCommand(std::string_view rawLine) {
         const auto index = ParseNumber<int>(c.word);
         if (!index || *index < 0) Fail("'" + c.word + "' is not a build index");
         c.buildIndex = *index;
-    } else if (c.name == "restart") {
+    } else if (c.name == "restart" || c.name == "invariants") {
         in.ExpectEnd();
     } else if (c.name == "set") {
         Cursor raw(Trim(rawLine)); // a string value is taken as written, '#' included
@@ -452,6 +454,7 @@ public:
     }
 
     void Run(const Command& c);
+    const Invariants* invariants() const { return invariants_.get(); }
 
 private:
     // Commands.
@@ -504,6 +507,7 @@ private:
     EventSystem& events_;
     PlaytestRecorder* recorder_; ///< null unless the run is recorded
     LogCapture log_{false};
+    std::unique_ptr<Invariants> invariants_; ///< checked after every frame once `invariants` ran
 };
 
 // --- Frames ---
@@ -511,6 +515,9 @@ private:
 void Driver::Frame() {
     if (engine_.quitRequested()) Fail("the game quit");
     engine_.Frame();
+    if (invariants_)
+        if (const std::string& broken = invariants_->AfterFrame(); !broken.empty())
+            Fail("frame " + std::to_string(invariants_->brokenFrame()) + ": " + broken);
 }
 
 void Driver::RunFor(double seconds) {
@@ -695,7 +702,7 @@ void Driver::Run(const Command& c) {
     if (command.empty()) return;
     // What changes state without going through input is recorded as the command itself.
     const bool recorded = recorder_ && (command == "seed" || command == "date" || command == "load" || command == "restart" ||
-                                        command == "set" || command == "screen");
+                                        command == "set" || command == "screen" || command == "invariants");
     if (recorded) recorder_->BeginCommand(c.line);
     if (command == "seed") {
         Random::InitState(c.seed);
@@ -705,6 +712,8 @@ void Driver::Run(const Command& c) {
         Load(c);
     } else if (command == "restart") {
         Restart();
+    } else if (command == "invariants") {
+        if (!invariants_) invariants_ = std::make_unique<Invariants>(engine_);
     } else if (command == "set") {
         Set(c);
     } else if (command == "wait") {
@@ -759,7 +768,11 @@ void Driver::Restart() {
     const Scene* active = SceneManager::GetActiveScene();
     if (!active) Fail("restart: no scene is loaded");
     const int index = active->buildIndex();
+    if (invariants_) invariants_->BeforeRestart();
     if (!Prefs::Store().Reopen()) Fail("restart: the save file could not be read back");
+    if (invariants_)
+        if (const std::string& broken = invariants_->AfterRestart(); !broken.empty())
+            Fail("frame " + std::to_string(invariants_->brokenFrame()) + ": " + broken);
     SceneManager::LoadScene(index);
     Frame();
     Frame();
@@ -772,6 +785,7 @@ void Driver::Set(const Command& c) {
         Prefs::SetInt(c.path, c.intValue);
     else
         Prefs::SetFloat(c.path, c.floatValue);
+    if (invariants_) invariants_->Rebase(); // what a script sets is no sale, order or reward
 }
 
 void Driver::HoldKey(const std::string& name, double seconds) {
@@ -1181,6 +1195,29 @@ int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostr
     out << "playtest passed: " << commands << " commands\n";
     return 0;
 }
+
+struct PlaytestSession::State {
+    explicit State(Engine& engine, PlaytestRecorder* recorder) : driver(engine, recorder) {}
+    Driver driver;
+};
+
+PlaytestSession::PlaytestSession(engine::Engine& engine, PlaytestRecorder* recorder)
+    : state_(std::make_unique<State>(engine, recorder)) {}
+
+PlaytestSession::~PlaytestSession() = default;
+
+std::string PlaytestSession::Play(std::string_view line) {
+    try {
+        state_->driver.Run(ReadCommand(line));
+    } catch (const LineFailure& failure) {
+        return failure.reason;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+const Invariants* PlaytestSession::invariants() const { return state_->driver.invariants(); }
 
 int ReadPlaytestScript(std::string_view script, std::ostream& out) {
     int lineNumber = 0;

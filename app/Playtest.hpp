@@ -31,6 +31,8 @@
 //                              motion DX DY, touch FINGER began|moved|stationary|ended|canceled X Y,
 //                              text "TEXT", release
 //   expect CONDITION           fail unless the condition holds now
+//   invariants                 from here on, check after every frame what must hold in any play
+//                              (app/Invariants.hpp); the first that breaks fails the line
 //
 // Conditions: `key KEY OP VALUE` (OP = != < <= > >=; compared as the key's stored type; VALUE
 // `absent` tests presence; an absent key is only != a value), `active PATH true|false`,
@@ -54,6 +56,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,6 +69,7 @@ namespace app {
 /// The PATH that stands for the pointers the tutorial shows.
 inline constexpr std::string_view TutorialPointerPath = "@pointer";
 
+class Invariants;
 class PlaytestRecorder;
 
 /// Reach of `walk`: the most horizontal distance, metres, from the player to the object.
@@ -89,6 +93,27 @@ bool ReadPlaytestFile(const std::filesystem::path& script, std::string& text, st
 /// command or is a recording cut short).
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out,
                       PlaytestRecorder* recorder = nullptr);
+
+/// One driver kept from line to line, for a player that makes the script up as it goes (the
+/// random player): what a line leaves (a held key, the log since the first line, the invariants)
+/// carries over to the next.
+class PlaytestSession {
+public:
+    explicit PlaytestSession(engine::Engine& engine, PlaytestRecorder* recorder = nullptr);
+    ~PlaytestSession();
+    PlaytestSession(const PlaytestSession&) = delete;
+    PlaytestSession& operator=(const PlaytestSession&) = delete;
+
+    /// Plays one line; empty when it held, else the reason it did not (what RunPlaytestScript
+    /// writes after "line N: ").
+    std::string Play(std::string_view line);
+    /// The invariants an `invariants` line turned on; null before one was played.
+    const Invariants* invariants() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 /// Reads a script without playing it: 0 when every line is a well-formed command; 1 after
 /// writing "line N: reason" to `out` for the first that is not. What only playing can tell

@@ -22,7 +22,9 @@ bool Owned(const Transform* t, const Transform* owner) { return t->IsChildOf(own
 
 /// Solid colliders that can stop the controller: not triggers, not itself, not carried by it.
 bool Blocks(const ColliderProxy& c, const CharacterController* self) {
-    return c.kind != ColliderKind::Trigger && c.collider != self && !Owned(c.collider->transform(), self->transform());
+    const Transform* carried = self->carried();
+    return c.kind != ColliderKind::Trigger && c.collider != self && !Owned(c.collider->transform(), self->transform()) &&
+           !(carried && Owned(c.collider->transform(), carried));
 }
 
 bool ObjectMayBlock(const btCollisionObject* object, const CharacterController* self) {

@@ -20,8 +20,8 @@ constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
 /// ground going down them and refuses slopes steeper than `slopeLimit`. It is a
 /// collider too: ray casts hit it (except from inside), simulated bodies bump
 /// into it and it sets off triggers. Colliders on its own object or below it
-/// (a box in the player's hands) never block it. It ignores the transform's
-/// rotation and scale.
+/// (a box in the player's hands), or below what it carries, never block or push
+/// it. It ignores the transform's rotation and scale.
 class CharacterController : public Collider {
 public:
     float radius = 0.5f;
@@ -39,6 +39,10 @@ public:
     CollisionFlags collisionFlags() const { return collisionFlags_; }
     /// Distance actually moved by the last Move over the frame time, metres per second.
     Vector3 velocity() const { return velocity_; }
+    /// Carries `held` (null: nothing) without it being a child, as the player carries furniture
+    /// floating ahead: its colliders neither stop the controller nor push it out of them.
+    void Carry(Transform* held) { carried_ = held; }
+    Transform* carried() const { return carried_.get(); }
 
     detail::WorldShape worldShape() const override;
     detail::ShapeFields shapeFields() const override;
@@ -47,6 +51,7 @@ private:
     friend class PhysicsWorld;
     CollisionFlags collisionFlags_ = CollisionFlags::None;
     Vector3 velocity_{0.0f};
+    Ref<Transform> carried_;
 };
 
 } // namespace engine

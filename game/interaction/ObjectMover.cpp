@@ -59,6 +59,13 @@ void CollectTagged(engine::Transform* t, std::vector<engine::Ref<engine::GameObj
     for (engine::Transform* child : t->children()) CollectTagged(child, out);
 }
 
+/// The held object follows the view, and looking down brings it onto the player: it is carried,
+/// so it never pushes the player (through a wall and out of the world, or up onto itself).
+void CarryWithPlayer(engine::Transform* held) {
+    engine::Camera* camera = engine::Camera::main();
+    if (auto* body = camera ? camera->GetComponentInParent<engine::CharacterController>() : nullptr) body->Carry(held);
+}
+
 bool IsPartOf(const engine::Transform* t, const engine::Transform* root) {
     for (; t; t = t->parent())
         if (t == root) return true;
@@ -90,10 +97,12 @@ void ObjectMover::Start() {
 
 void ObjectMover::Update() {
     if (!isObjectHeld) {
+        CarryWithPlayer(nullptr);
         LookForMovableObject();
         return;
     }
     if (!selectedObject) return;
+    CarryWithPlayer(selectedObject->transform());
     MoveHeldObject();
     if (canCheckForCollisions) CheckForCollisions();
 }

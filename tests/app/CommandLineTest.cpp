@@ -200,4 +200,29 @@ TEST_F(AppRun, AnAbsurdSavedShelfCountStartsTheStoreWithWhatItHasRoomFor) {
         << "the saved count is not rewritten: " << out.str();
 }
 
+TEST(CommandLine, MonkeyPlaysGameSecondsByItself) {
+    const auto ok = app::ParseCommandLine({"--headless", "--monkey", "600", "--seed", "3", "--record", "m.play"});
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    EXPECT_EQ(ok.options.monkey, 600.0);
+    EXPECT_EQ(app::ParseCommandLine({"--monkey", "86400"}).options.monkey, 86400.0);
+
+    const std::string seconds = "--monkey needs a number of seconds above 0 and at most a day (86400), not ";
+    const std::string alone = "--monkey plays by itself; it cannot go with --playtest, --dump-save or --screenshot";
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } refused[] = {
+        {{"--monkey", "0"}, seconds + "'0'"},
+        {{"--monkey", "-5"}, seconds + "'-5'"},
+        {{"--monkey", "86400.5"}, seconds + "'86400.5'"},
+        {{"--monkey", "nan"}, seconds + "'nan'"},
+        {{"--monkey", "long"}, seconds + "'long'"},
+        {{"--monkey"}, "option --monkey needs a value"},
+        {{"--monkey", "60", "--playtest", "s.play"}, alone},
+        {{"--dump-save", "--monkey", "60"}, alone},
+        {{"--monkey", "60", "--screenshot", "s.png"}, alone},
+    };
+    for (const auto& c : refused) EXPECT_EQ(app::ParseCommandLine(c.args).error, c.error) << c.args.front();
+}
+
 } // namespace

@@ -114,6 +114,21 @@ TEST_F(Controller, PushedOutOfABoxThatAppearsAroundIt) {
     EXPECT_NEAR(feet().z, 0.0f, 0.02f);
 }
 
+TEST_F(Controller, WhatItCarriesAheadNeitherStopsNorPushesIt) {
+    // Furniture held ahead is no child of the player, and looking down brings it onto the player.
+    BoxCollider* unit = Box("Unit", {0.6f, 1, 0}, {0.6f, 2, 2}); // overlaps the capsule by 0.2 on +X
+    player->Carry(unit->transform());
+    player->Move({0, -0.05f, 0});
+    EXPECT_NEAR(feet().x, 0.0f, 0.02f) << "not pushed out";
+    Walk({0.1f, 0, 0}, 20);
+    EXPECT_NEAR(feet().x, 2.0f, 0.05f) << "not stopped";
+
+    player->Carry(nullptr); // set down: it blocks like any box again
+    unit->transform()->SetPosition({2.6f, 1, 0});
+    player->Move({0, -0.05f, 0});
+    EXPECT_LE(feet().x, 2.3f - player->radius + 0.02f);
+}
+
 TEST_F(Controller, VelocityIsTheMotionOverTheFrameTime) {
     player->Move({0, -0.1f, 0});
     player->Move({0, 0, 0}); // settled at its contact gap

@@ -1,0 +1,175 @@
+#include "app/Invariants.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Camera.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CharacterController.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/UiBuilder.hpp"
+#include "game/core/SaveCodec.hpp"
+#include "game/delivery/DeliveryBox.hpp"
+#include "game/delivery/PendingDelivery.hpp"
+#include "game/frontend/LoadingScript.hpp"
+#include "game/localisation/ImageLocalisation.hpp"
+#include "game/shelves/Shelf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+constexpr int TestScene = 22;
+constexpr double Frame = 1.0 / 60.0;
+
+/// What the checks look at, and no more: a button to press, a loading screen (down), the
+/// ground of the store and the pavement with the player on it, and the deliveries with a box of
+/// twelve flour.
+void BuildScene(Scene&) {
+    Canvas* hud = UiBuilder::MakeCanvas("HUD", 0);
+    UiBuilder::MakeButton("Open", hud->transform(), RectSpec::At({0, 1}, {40, -40}, {240, 120}), "Open");
+
+    GameObject* screen = GameObject::Create("LoadingScreen");
+    screen->AddComponent<CanvasGroup>()->alpha = 0.0f;
+    screen->AddComponent<game::LoadingScript>();
+
+    GameObject* building = GameObject::Create("Building");
+    for (const auto& [name, centre, size] : {std::tuple{"Floor", Vector3{0, -0.1f, 7}, Vector3{16, 0.2f, 14}},
+                                             std::tuple{"Pavement", Vector3{0, -0.1f, -3}, Vector3{26, 0.2f, 6}}}) {
+        GameObject* ground = GameObject::Create(name, building->transform());
+        ground->transform()->SetPosition(centre);
+        ground->AddComponent<BoxCollider>()->size = size;
+    }
+    GameObject* player = GameObject::Create("Player");
+    player->transform()->SetPosition({0, 0, 2});
+    player->AddComponent<CharacterController>();
+    player->AddComponent<FirstPersonController>();
+
+    GameObject* box = GameObject::Create("FlourBox");
+    auto* flour = box->AddComponent<game::DeliveryBox>();
+    flour->productAmount.myProductType = game::ProductType::Flour;
+    for (int i = 0; i < 12; ++i) flour->myObjects.emplace_back(GameObject::Create("Item", box->transform())->transform());
+    box->SetActive(false);
+    GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>()->deliveryBoxes.emplace_back(flour);
+}
+
+class InvariantsTest : public ::testing::Test {
+protected:
+    ScopedPrefs prefs;
+    LogCapture quiet;
+    Engine engine;
+    std::unique_ptr<app::Invariants> invariants;
+
+    void SetUp() override {
+        SceneManager::Register(TestScene, "InvariantsScene", BuildScene);
+        SceneManager::LoadScene(TestScene);
+        engine.Frame();
+        invariants = std::make_unique<app::Invariants>(engine);
+    }
+
+    /// Plays `seconds` of frames, checking after each; what broke, or empty.
+    std::string Play(double seconds) {
+        for (double t = 0.0; t < seconds - 1e-9 && invariants->broken().empty(); t += Frame) {
+            engine.Frame();
+            invariants->AfterFrame();
+        }
+        return invariants->broken();
+    }
+};
+
+TEST(OwnErrorLines, OnlyTheGamesProgressLinesAtErrorLevel) {
+    for (const char* own : {" enable Nextday btn", " check touch mouse  ::  ", "Deliverybox anim: Flour(Clone)", "Day is3",
+                            "Day is 0003", "language = Arabic", "Showing MRec", "Mrec Loaded: with: unit_And Ad Info Is x",
+                            "...Download Error: timeout", "Using stale data version: 4", "End Edit", "0.5", "1"})
+        EXPECT_TRUE(app::IsOwnErrorLine(own)) << own;
+    for (const char* other : {"Routine failed: boom", "Scene with build index 9 is not registered", "", "Showing MRec now",
+                              "The saved pending deliveries cannot be read (x)", "1.5 s late", "said: Day is3"})
+        EXPECT_FALSE(app::IsOwnErrorLine(other)) << other;
+}
+
+TEST_F(InvariantsTest, AnErrorLineBreaksButTheGamesOwnProgressLinesDoNot) {
+    Log::Error(" enable Nextday btn");
+    Log::Warning("Something odd, but only a warning");
+    // A text that cannot be translated: its object's name, then why.
+    Log::Error("Title");
+    Log::Error("No translation row is attached for \"Title\".");
+    EXPECT_EQ(Play(1.0), "");
+    Log::Error("Routine failed: boom");
+    EXPECT_EQ(Play(Frame), "an error was logged: \"Routine failed: boom\"");
+    EXPECT_EQ(invariants->brokenFrame(), Time::frameCount());
+}
+
+TEST_F(InvariantsTest, CashOrLightChangedByNothingBreaksUnlessAScriptSetIt) {
+    Prefs::SetFloat("Cash", 160.0f);
+    invariants->Rebase(); // a script's `set`
+    EXPECT_EQ(Play(0.5), "");
+    Prefs::SetInt("Light", 45);
+    EXPECT_EQ(Play(Frame), "cash went from $160.00 to $160.00 and light from 50 to 45 in a frame where nothing that "
+                           "pays or earns happened");
+}
+
+TEST_F(InvariantsTest, ALoadingScreenUpForMoreThanFifteenSecondsBreaks) {
+    GameObject::Find("LoadingScreen")->GetComponent<CanvasGroup>()->alpha = 1.0f;
+    EXPECT_EQ(Play(app::InvariantStuckSeconds - 0.1), "");
+    EXPECT_NE(Play(0.2).find("the loading screen has been up for 15 s"), std::string::npos) << invariants->broken();
+}
+
+TEST_F(InvariantsTest, NothingToPressForMoreThanFifteenSecondsBreaks) {
+    GameObject::Find("HUD/Open")->SetActive(false);
+    EXPECT_EQ(Play(app::InvariantStuckSeconds - 0.6), "");
+    EXPECT_EQ(Play(1.2), "nothing on the screen has taken a press for 15 s: the player can only quit");
+}
+
+TEST_F(InvariantsTest, ItemsThatAppearOnAShelfWithoutAnOrderBreakOnceTheSaveHasSettled) {
+    game::Shelf shelf;
+    shelf.isOccupied = true;
+    shelf.currentItemIndex = 12;
+    Prefs::SetString("Rack1ShelfDataShelf1", game::SaveCodec::Encode(shelf));
+    // A box emptied onto a shelf is saved with its shelf, and its delivery line a tick later.
+    EXPECT_EQ(Play(app::InvariantItemSettleSeconds - 0.1), "");
+    const std::string broken = Play(0.2);
+    EXPECT_NE(broken.find("the save holds 12 items on shelves and in boxes, but the orders and sales leave 0: 12 made"),
+              std::string::npos)
+        << broken;
+}
+
+TEST_F(InvariantsTest, ThePlayerOffTheGroundOfStoreAndPavementBreaks) {
+    Transform* player = GameObject::Find("Player")->transform();
+    for (const Vector3 inside : {Vector3{7.5f, 0, 13.5f}, Vector3{-13.5f, 0, -5.5f}}) {
+        player->SetPosition(inside);
+        EXPECT_EQ(Play(Frame), "") << inside.x;
+    }
+    player->SetPosition({-14.5f, 0, -5.5f}); // past the pavement's west end
+    EXPECT_EQ(Play(Frame).rfind("the player is outside the world, at (-14.5", 0), 0u) << invariants->broken();
+}
+
+TEST_F(InvariantsTest, ARestartThatReadsBackAnythingElseBreaks) {
+    Prefs::SetString("MarketName", "CORNER");
+    invariants->BeforeRestart();
+    EXPECT_EQ(invariants->AfterRestart(), "");
+    const struct {
+        const char* key;
+        const char* readBack; ///< what the file gave back
+        std::string broken;
+    } cases[] = {
+        {"MarketName", "CORN", "the restart read back \"MarketName\" = \"CORN\" (string) instead of \"CORNER\" (string)"},
+        {"UserName", "Rita", "the restart read back \"UserName\" = \"Rita\" (string), which was not saved"},
+    };
+    for (const auto& c : cases) {
+        app::Invariants check(engine);
+        check.BeforeRestart();
+        const std::string kept = Prefs::GetString(c.key);
+        Prefs::SetString(c.key, c.readBack);
+        EXPECT_EQ(check.AfterRestart(), c.broken);
+        Prefs::SetString(c.key, kept);
+    }
+}
+
+} // namespace
