@@ -109,6 +109,16 @@ Touch Input::GetTouch(int index) {
     if (!s || index < 0 || index >= static_cast<int>(s->touches().size())) return Touch{};
     return s->touches()[static_cast<std::size_t>(index)];
 }
+std::optional<Vector2> Input::worldPress() {
+    const InputSystem* s = Current();
+    if (!s) return std::nullopt;
+    const EventSystem* events = Engine::Current()->FindService<EventSystem>();
+    const auto taken = [events](int pointerId) { return events && events->PressTakenByUI(pointerId); };
+    for (const Touch& touch : s->touches())
+        if (touch.phase == TouchPhase::Began && !taken(touch.fingerId)) return touch.position;
+    if (s->mouseButtonDown(0) && !taken(MousePointerId)) return s->mousePosition();
+    return std::nullopt;
+}
 const std::string& Input::inputString() {
     static const std::string empty;
     const InputSystem* s = Current();

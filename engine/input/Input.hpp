@@ -80,6 +80,11 @@ struct Input {
     /// The i-th touch of this frame (0 <= i < touchCount()), in the order the fingers went down.
     static Touch GetTouch(int index);
 
+    /// Where a finger or the left mouse button went down this frame and the UI did not take the
+    /// press (EventSystem::PressTakenByUI): a tap on the world. Touches come before the mouse;
+    /// none when every press of the frame went to the UI.
+    static std::optional<Vector2> worldPress();
+
     /// Text typed this frame (UTF-8).
     static const std::string& inputString();
 

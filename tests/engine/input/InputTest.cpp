@@ -1,6 +1,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiBuilder.hpp"
 
@@ -137,6 +140,63 @@ TEST_F(InputFrames, PointersReachTheEventSystemAndClickAButton) {
     input.QueueTouch(1, TouchPhase::Ended, centre);
     engine.RunFor(0.1);
     EXPECT_EQ(clicks, 2);
+}
+
+// A press reaches the world unless a widget that takes input lies under it; the look area stands
+// for the world. A click down and up within one frame still reads as the UI's.
+TEST_F(InputFrames, AWorldPressIsOneThatNoWidgetTook) {
+    enum class Under { Nothing, Button, Panel, PanelNoTarget, PanelNotBlocking, PanelHidden, LookArea, ButtonOnLookArea };
+    const struct {
+        Under under;
+        bool world;
+    } cases[] = {
+        {Under::Nothing, true},        {Under::Button, false},          {Under::Panel, false},
+        {Under::PanelNoTarget, true},  {Under::PanelNotBlocking, true}, {Under::PanelHidden, true},
+        {Under::LookArea, true},       {Under::ButtonOnLookArea, false},
+    };
+    const Vector2 centre{960.0f, 540.0f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.under));
+        Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+        Transform* root = canvas->transform();
+        const RectSpec box = RectSpec::Centered({300.0f, 300.0f});
+        switch (c.under) {
+        case Under::Nothing: break;
+        case Under::Button: UiBuilder::MakeButton("OK", root, box, "OK"); break;
+        case Under::Panel: UiBuilder::MakePanel("Popup", root, box); break;
+        case Under::PanelNoTarget: UiBuilder::MakePanel("Hint", root, box)->raycastTarget = false; break;
+        case Under::PanelNotBlocking:
+            UiBuilder::MakePanel("Popup", root, box)->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+            break;
+        case Under::PanelHidden:
+            UiBuilder::MakePanel("Popup", root, box)->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.0f;
+            break;
+        case Under::LookArea:
+        case Under::ButtonOnLookArea: {
+            Image* area = UiBuilder::MakePanel("Look Area", root, RectSpec::Stretch());
+            area->gameObject()->AddComponent<TouchLookArea>();
+            if (c.under == Under::ButtonOnLookArea) UiBuilder::MakeButton("Use", area->transform(), box, "Use");
+            break;
+        }
+        }
+        engine.Frame();
+
+        input.QueueTouch(2, TouchPhase::Began, centre);
+        engine.Frame();
+        EXPECT_EQ(Input::worldPress().has_value(), c.world) << "touch";
+        input.QueueTouch(2, TouchPhase::Ended, centre);
+        engine.Frame();
+        EXPECT_FALSE(Input::worldPress()) << "only the frame it went down";
+
+        input.QueueMouseMove(centre);
+        input.QueueMouseButton(0, true);
+        input.QueueMouseButton(0, false);
+        engine.Frame();
+        EXPECT_EQ(Input::worldPress().has_value(), c.world) << "click";
+        if (c.world) EXPECT_EQ(*Input::worldPress(), centre);
+        Destroy(canvas->gameObject());
+        engine.Frame();
+    }
 }
 
 TEST_F(InputFrames, TextBackspaceAndReturnGoToTheFocusedField) {
