@@ -193,7 +193,9 @@ TEST_F(InputFrames, AWorldPressIsOneThatNoWidgetTook) {
         input.QueueMouseButton(0, false);
         engine.Frame();
         EXPECT_EQ(Input::worldPress().has_value(), c.world) << "click";
-        if (c.world) EXPECT_EQ(*Input::worldPress(), centre);
+        if (c.world) {
+            EXPECT_EQ(*Input::worldPress(), centre);
+        }
         Destroy(canvas->gameObject());
         engine.Frame();
     }
@@ -261,6 +263,44 @@ TEST_F(InputFrames, AFocusedFieldTakesTheKeyboardFromTheGame) {
     input.QueueKey(Key::D, true);
     engine.Frame();
     EXPECT_TRUE(Input::GetKey(Key::D)) << "keys walk again once the edit ends";
+}
+
+TEST_F(InputFrames, AScreenThatTakesTheKeysLeavesTheGameNoneWhileItIsUp) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));
+    field->SetText("Shop");
+    bool up = false;
+    Input::SetKeysTakenWhile([&up] { return up; });
+    input.QueueKey(Key::W, true);
+    engine.Frame();
+    ASSERT_TRUE(Input::GetKey(Key::W));
+
+    up = true;
+    EXPECT_FALSE(Input::GetKey(Key::W)) << "taken the moment the screen is up";
+    EXPECT_TRUE(Input::keysTaken());
+    input.QueueKey(Key::E, true);
+    input.QueueKey(Key::Escape, true);
+    input.QueueKey(Key::Escape, false);
+    engine.Frame();
+    EXPECT_FALSE(Input::anyKeyDown());
+    EXPECT_FALSE(Input::anyKey());
+    EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
+    engine.Frame();
+
+    up = false;
+    EXPECT_TRUE(Input::GetKey(Key::W)) << "the keys read as they are once it is down";
+    EXPECT_TRUE(Input::GetKey(Key::E));
+    EXPECT_FALSE(Input::GetKeyDown(Key::E)) << "a press made under the screen is not a new press after it";
+
+    up = true;
+    field->ActivateInputField();
+    input.QueueKey(Key::Backspace, true);
+    input.QueueKey(Key::Backspace, false);
+    input.QueueText("x");
+    engine.Frame();
+    EXPECT_EQ(field->text(), "Shop") << "nor does a focused field get them";
+    Input::SetKeysTakenWhile({});
+    EXPECT_FALSE(Input::keysTaken());
 }
 
 TEST_F(InputFrames, OnlyMotionWithTheButtonDownIsADrag) {
