@@ -14,7 +14,6 @@ namespace game {
 
 namespace {
 
-
 /// Where `object` is drawn: its root canvas's place among the canvases, then its sibling index at
 /// each level down from that canvas. A later key is drawn over an earlier one (a child over its parent).
 std::vector<int> DrawKey(const engine::GameObject* object) {
