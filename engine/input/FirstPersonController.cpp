@@ -109,8 +109,7 @@ Vector2 FirstPersonController::ReadLookInput() {
         if (Input::GetMouseButtonDown(1)) {
             // Mouse look starts anywhere but on a widget; the touch look area counts as empty screen.
             Engine* engine = Engine::Current();
-            Component* top = engine ? engine->GetService<EventSystem>().RaycastTop(Input::mousePosition()) : nullptr;
-            mouseLooking_ = !top || top->GetComponentInParent<TouchLookArea>() != nullptr;
+            mouseLooking_ = !engine || !engine->GetService<EventSystem>().TakesPressAt(Input::mousePosition());
         }
         if (!Input::GetMouseButton(1)) mouseLooking_ = false;
         // Only motion made with the button down turns the view: a move queued before the press

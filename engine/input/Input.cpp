@@ -109,6 +109,16 @@ Touch Input::GetTouch(int index) {
     if (!s || index < 0 || index >= static_cast<int>(s->touches().size())) return Touch{};
     return s->touches()[static_cast<std::size_t>(index)];
 }
+std::optional<Vector2> Input::worldPress() {
+    const InputSystem* s = Current();
+    if (!s) return std::nullopt;
+    const EventSystem* events = Engine::Current()->FindService<EventSystem>();
+    const auto taken = [events](int pointerId) { return events && events->PressTakenByUI(pointerId); };
+    for (const Touch& touch : s->touches())
+        if (touch.phase == TouchPhase::Began && !taken(touch.fingerId)) return touch.position;
+    if (s->mouseButtonDown(0) && !taken(MousePointerId)) return s->mousePosition();
+    return std::nullopt;
+}
 const std::string& Input::inputString() {
     static const std::string empty;
     const InputSystem* s = Current();
@@ -124,6 +134,13 @@ bool Input::cursorLocked() {
 }
 void Input::SetCursorLocked(bool locked) {
     if (Engine* engine = Engine::Current()) engine->GetService<InputSystem>().cursorLocked = locked;
+}
+void Input::SetKeysTakenWhile(std::function<bool()> up) {
+    if (Engine* engine = Engine::Current()) engine->GetService<InputSystem>().keysTakenWhile = std::move(up);
+}
+bool Input::keysTaken() {
+    const InputSystem* s = Current();
+    return s && s->keysTaken();
 }
 
 // --- InputSystem -----------------------------------------------------------------------
@@ -155,11 +172,11 @@ void InputSystem::QueueText(std::string_view utf8) {
 void InputSystem::QueueReleaseAll() { queue_.emplace_back(ReleaseAllEvent{}); }
 
 bool InputSystem::anyKeyHeld() const {
-    return std::any_of(std::begin(held_) + 1, std::end(held_), [](bool b) { return b; }) ||
+    return (!keysTaken() && std::any_of(std::begin(held_) + 1, std::end(held_), [](bool b) { return b; })) ||
            std::any_of(std::begin(mouseHeld_), std::end(mouseHeld_), [](bool b) { return b; });
 }
 bool InputSystem::anyKeyWentDown() const {
-    return std::any_of(std::begin(down_) + 1, std::end(down_), [](bool b) { return b; }) ||
+    return (!keysTaken() && std::any_of(std::begin(down_) + 1, std::end(down_), [](bool b) { return b; })) ||
            std::any_of(std::begin(mouseDown_), std::end(mouseDown_), [](bool b) { return b; });
 }
 
@@ -223,7 +240,7 @@ bool InputSystem::Apply(QueuedEvent& event) {
     } else if (auto* x = std::get_if<TextEvent>(&event)) {
         inputString_ += x->utf8;
         EventSystem& events = engine_.GetService<EventSystem>();
-        if (events.focusedInputField()) events.SubmitText(x->utf8);
+        if (events.focusedInputField() && !keysTaken()) events.SubmitText(x->utf8);
     } else if (std::holds_alternative<ReleaseAllEvent>(event)) {
         ApplyReleaseAll();
     }
@@ -246,7 +263,7 @@ void InputSystem::ApplyKey(const KeyEvent& e) {
     if (e.down) {
         if (held_[i]) return; // key repeat
         EventSystem& events = engine_.GetService<EventSystem>();
-        if (events.focusedInputField()) {
+        if (events.focusedInputField() && !keysTaken()) {
             // The field's keys; the letters arrive as text events.
             if (e.key == Key::Backspace) events.Backspace();
             if (e.key == Key::Return || e.key == Key::KeypadEnter) events.EndEdit();

@@ -80,6 +80,11 @@ struct Input {
     /// The i-th touch of this frame (0 <= i < touchCount()), in the order the fingers went down.
     static Touch GetTouch(int index);
 
+    /// Where a finger or the left mouse button went down this frame and the UI did not take the
+    /// press (EventSystem::PressTakenByUI): a tap on the world. Touches come before the mouse;
+    /// none when every press of the frame went to the UI.
+    static std::optional<Vector2> worldPress();
+
     /// Text typed this frame (UTF-8).
     static const std::string& inputString();
 
@@ -91,6 +96,14 @@ struct Input {
     /// backend hides the cursor and switches to relative motion while it is set.
     static bool cursorLocked();
     static void SetCursorLocked(bool locked);
+
+    /// A screen that takes every key while it is up (a loading screen) hands over `up`, which
+    /// says whether it is up now; unset (empty), the game has the keys. While it holds, no key
+    /// reads as pressed, held or released and a focused field gets neither keys nor typed text;
+    /// afterwards the keys read as they are (one still held walks on).
+    static void SetKeysTakenWhile(std::function<bool()> up);
+    /// A screen has the keys now (see SetKeysTakenWhile).
+    static bool keysTaken();
 };
 
 /// Builds each frame's input state from queued events (EarlyUpdate), in the order they
@@ -129,9 +142,9 @@ public:
     std::size_t pendingEvents() const { return queue_.size(); }
 
     // --- State read through Input:: -----------------------------------------------------
-    bool key(Key k) const { return held_[Index(k)]; }
-    bool keyDown(Key k) const { return down_[Index(k)]; }
-    bool keyUp(Key k) const { return up_[Index(k)]; }
+    bool key(Key k) const { return held_[Index(k)] && !keysTaken(); }
+    bool keyDown(Key k) const { return down_[Index(k)] && !keysTaken(); }
+    bool keyUp(Key k) const { return up_[Index(k)] && !keysTaken(); }
     bool anyKeyHeld() const;
     bool anyKeyWentDown() const;
     Vector2 mousePosition() const { return mousePosition_; }
@@ -144,6 +157,9 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& inputString() const { return inputString_; }
     bool cursorLocked = false;
+    /// See Input::SetKeysTakenWhile.
+    std::function<bool()> keysTakenWhile;
+    bool keysTaken() const { return keysTakenWhile && keysTakenWhile(); }
     /// The device's screen is a touch screen (set by the window backend).
     bool touchDevice = false;
     /// A touch has arrived since the system started.

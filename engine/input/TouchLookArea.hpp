@@ -22,6 +22,7 @@ public:
     void OnDrag(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
     void OnDisable() override;
+    bool StandsForWorld() const override { return true; }
 
 private:
     Vector2 delta_{0.0f};

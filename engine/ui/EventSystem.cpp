@@ -17,6 +17,12 @@ namespace {
 
 PointerHandler* AsHandler(Component* component) { return component ? dynamic_cast<PointerHandler*>(component) : nullptr; }
 
+/// The hit graphic belongs to a region that stands for the world (its nearest handler says so).
+bool StandsForWorld(Component* hit) {
+    const PointerHandler* handler = AsHandler(EventSystem::FindHandler(hit->gameObject()));
+    return handler && handler->StandsForWorld();
+}
+
 /// Top-most hit in `object`'s subtree: children last-first, then the object itself.
 Graphic* RaycastTree(GameObject* object, GroupState inherited, std::optional<Rect> clip, Vector2 pixel) {
     if (!object->activeInHierarchy()) return nullptr;
@@ -89,6 +95,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 screenPixel) {
         hit = RaycastTop(screenPixel);
         handler = hit ? FindHandler(hit->gameObject()) : nullptr;
     }
+    p.pressTakenByUI = hit && !StandsForWorld(hit);
     p.press = handler;
     p.drag = hit ? FindHandler(hit->gameObject(), true) : nullptr;
     p.eligibleForClick = handler != nullptr;
@@ -139,6 +146,7 @@ void EventSystem::PointerUp(int pointerId, Vector2 screenPixel) {
     Pointer p = pointers_[pointerId];
     pointers_[pointerId] = Pointer{};
     pointers_[pointerId].position = screenPixel;
+    pointers_[pointerId].pressTakenByUI = p.pressTakenByUI;
 
     PointerEventData data = MakeData(pointerId, p, {0.0f, 0.0f});
     Component* press = p.press.get();
@@ -158,6 +166,7 @@ void EventSystem::PointerCancel(int pointerId) {
     Pointer p = it->second;
     it->second = Pointer{};
     it->second.position = p.position;
+    it->second.pressTakenByUI = p.pressTakenByUI;
     PointerEventData data = MakeData(pointerId, p, {0.0f, 0.0f});
     if (PointerHandler* h = AsHandler(p.press.get())) h->OnPointerUp(data);
     if (p.dragging)
@@ -175,6 +184,16 @@ void EventSystem::Scroll(Vector2 screenPixel, Vector2 notches) {
 bool EventSystem::IsPointerOverUI(int pointerId) {
     auto it = pointers_.find(pointerId);
     return it != pointers_.end() && RaycastTop(it->second.position) != nullptr;
+}
+
+bool EventSystem::TakesPressAt(Vector2 screenPixel) {
+    Component* hit = RaycastTop(screenPixel);
+    return hit && !StandsForWorld(hit);
+}
+
+bool EventSystem::PressTakenByUI(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it != pointers_.end() && it->second.pressTakenByUI;
 }
 
 bool EventSystem::IsPointerDown(int pointerId) const {

@@ -44,6 +44,12 @@ public:
     Component* RaycastTop(Vector2 screenPixel);
     /// Whether the pointer's last known position is over a UI graphic that takes input.
     bool IsPointerOverUI(int pointerId);
+    /// Whether the UI takes a press at this pixel: a graphic that takes input lies there and is
+    /// not part of a region that stands for the world (PointerHandler::StandsForWorld).
+    bool TakesPressAt(Vector2 screenPixel);
+    /// Whether the UI took the pointer's last press (TakesPressAt where it went down). It holds
+    /// after the pointer goes up, so a press and release within one frame still read as taken.
+    bool PressTakenByUI(int pointerId) const;
     /// Whether the pointer is currently held down.
     bool IsPointerDown(int pointerId) const;
     /// The handler the pointer was pressed on (null when up or destroyed).
@@ -79,6 +85,7 @@ private:
         bool down = false;
         bool dragging = false;
         bool eligibleForClick = false;
+        bool pressTakenByUI = false; ///< of the last press; kept after the pointer goes up
         Ref<Component> press; ///< handler that got OnPointerDown
         Ref<Component> drag;  ///< handler that takes the drag
     };

@@ -35,6 +35,10 @@ public:
     /// False for handlers that only take presses (buttons): a drag that starts on them goes to
     /// the nearest handler above that takes drags (a scroll view), and cancels the click.
     virtual bool ReceivesDrag() const { return true; }
+
+    /// True for a region that stands for the world behind the UI (a touch look area): a press on
+    /// it is not the UI's, so a tap there still reaches the scene.
+    virtual bool StandsForWorld() const { return false; }
 };
 
 } // namespace engine

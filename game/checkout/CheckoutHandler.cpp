@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -77,12 +78,8 @@ Customer* CheckoutHandler::ServedCustomer() const {
 
 void CheckoutHandler::Update() {
     if (LoadingScript::ScreenIsUp()) return; // the loading screen takes every tap
-    if (engine::Input::touchCount() > 0) {
-        const engine::Touch touch = engine::Input::GetTouch(0);
-        if (touch.phase == engine::TouchPhase::Began) CheckTouchOrMouse(touch.position);
-    } else if (engine::Input::GetMouseButtonDown(0)) {
-        CheckTouchOrMouse(engine::Input::mousePosition());
-    }
+    // A tap on a widget over the counter (a popup, the pause panel) is the widget's alone.
+    if (const std::optional<engine::Vector2> at = engine::Input::worldPress()) CheckTouchOrMouse(*at);
 }
 
 void CheckoutHandler::CanPlaceAtCheckout(bool check) {

@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.hpp"
 #include "game/frontend/LoadingScript.hpp"
 
+#include <optional>
+
 namespace game {
 
 void PaymentMethodClicker::Update() {
@@ -13,14 +15,12 @@ void PaymentMethodClicker::Update() {
     engine::Camera* camera = targetCamera.get();
     if (!camera || !camera->gameObject()->activeInHierarchy()) return;
 
-    const bool touched = engine::Input::touchCount() > 0;
-    const bool tapped = engine::Input::GetMouseButtonDown(0) ||
-                        (touched && engine::Input::GetTouch(0).phase == engine::TouchPhase::Began);
-    if (!tapped) return;
-    const engine::Vector2 position = touched ? engine::Input::GetTouch(0).position : engine::Input::mousePosition();
+    // A tap on a widget over the card or cash (a popup, the pause panel) is the widget's alone.
+    const std::optional<engine::Vector2> position = engine::Input::worldPress();
+    if (!position) return;
 
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(camera->ScreenPointToRay(position), hit) || !hit.collider) return;
+    if (!engine::Physics::Raycast(camera->ScreenPointToRay(*position), hit) || !hit.collider) return;
     if (hit.collider->gameObject() != gameObject()) return;
     gameObject()->SetActive(false);
     startCheckoutPayment.Invoke();

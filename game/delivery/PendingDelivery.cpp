@@ -1,5 +1,6 @@
 #include "game/delivery/PendingDelivery.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/platform/ArabicShaper.hpp"
@@ -246,6 +247,23 @@ void PendingDelivery::SpeedUp(bool light) {
     }
     engine::Prefs::SetInt(SharedPref::Light, have - price);
     SpeedUpStatic = true;
+    KeepSpeedUp();
+}
+
+void PendingDelivery::SpeedUpDelivery() {
+    SpeedUpStatic = true;
+    engine::Engine* engine = engine::Engine::Current();
+    if (PendingDelivery* live = engine ? engine->FindObjectOfType<PendingDelivery>() : nullptr) live->KeepSpeedUp();
+}
+
+void PendingDelivery::KeepSpeedUp() {
+    if (timerState != TimerState::inProgress || currentIndex < 0 ||
+        static_cast<std::size_t>(currentIndex) >= productAmounts.size())
+        return; // no countdown runs: the flag ends the next one
+    // Saved in this frame with the light it cost: a stop before the tick resumes the line with no
+    // time left, so it completes at once.
+    productAmounts[static_cast<std::size_t>(currentIndex)].deliveryTime = 0.0f;
+    WriteList();
 }
 
 DeliveryBox* PendingDelivery::TemplateFor(ProductType type) const {

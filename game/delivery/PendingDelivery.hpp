@@ -55,7 +55,7 @@ public:
     /// The speed-up buttons: true pays the line's light, false watches a rewarded ad.
     void SpeedUp(bool light);
     /// Ends the running countdown at its next tick (the ad's reward).
-    static void SpeedUpDelivery() { SpeedUpStatic = true; }
+    static void SpeedUpDelivery();
     static bool speedUp() { return SpeedUpStatic; }
     TimerState TimerEnded() const { return timerState; }
     /// Refreshes the speed indicators.
@@ -84,6 +84,8 @@ private:
     void StartTimer();
     void EnsureLoaded();
     void WriteList();
+    /// Saves the running line as sped up (no time left), so the speed-up outlasts a stop before its tick.
+    void KeepSpeedUp();
     /// Drops the completed lines whose boxes are all used, renumbering the boxes in the world;
     /// true when it dropped any.
     bool Prune();

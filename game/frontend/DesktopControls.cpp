@@ -1,7 +1,6 @@
 #include "game/frontend/DesktopControls.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/input/TouchLookArea.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -14,14 +13,6 @@
 namespace game {
 
 namespace {
-
-/// The mouse is over no widget but the look area (which stands for the world).
-bool PointerOverWorld() {
-    engine::Engine* engine = engine::Engine::Current();
-    if (!engine) return false;
-    engine::Component* top = engine->GetService<engine::EventSystem>().RaycastTop(engine::Input::mousePosition());
-    return !top || top->GetComponentInParent<engine::TouchLookArea>() != nullptr;
-}
 
 /// Where `object` is drawn: its root canvas's place among the canvases, then its sibling index at
 /// each level down from that canvas. A later key is drawn over an earlier one (a child over its parent).
@@ -91,14 +82,18 @@ void DesktopControls::Update() {
     ShowForDevice();
     // The loading screen takes the keys as it takes the taps: nothing beneath it acts.
     if (LoadingScript::ScreenIsUp()) return;
-    if (engine::Engine* engine = engine::Engine::Current();
-        engine && engine->GetService<engine::EventSystem>().focusedInputField())
-        return;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return;
+    engine::EventSystem& events = engine->GetService<engine::EventSystem>();
+    if (events.focusedInputField()) return;
     if (Input::GetKeyDown(BackKey)) {
         Back();
         return;
     }
-    if (Input::GetKeyDown(UseKey) || (Input::GetMouseButtonDown(0) && (Input::cursorLocked() || PointerOverWorld())))
+    // A click uses what the crosshair is on unless a widget took it (the look area is the world's).
+    const bool worldClick =
+        Input::GetMouseButtonDown(0) && (Input::cursorLocked() || !events.PressTakenByUI(engine::MousePointerId));
+    if (Input::GetKeyDown(UseKey) || worldClick)
         Press(hand.get());
     if (Input::GetKeyDown(DropKey)) Press(dropBox.get());
     if (Input::GetKeyDown(DisposeKey)) Press(disposeBox.get());

@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
@@ -36,14 +37,23 @@ struct LoadRun {
 
 bool LoadingScript::ScreenIsUp() {
     const LoadingScript* screen = cache_.get();
-    if (!screen || !screen->gameObject()->activeInHierarchy()) return false;
-    const auto* group = screen->GetComponent<engine::CanvasGroup>();
+    return screen && screen->Up();
+}
+
+bool LoadingScript::Up() const {
+    if (!gameObject()->activeInHierarchy()) return false;
+    const auto* group = GetComponent<engine::CanvasGroup>();
     return group && group->alpha > 0.0f && group->blocksRaycasts;
 }
 
 void LoadingScript::Start() {
     StartCoroutine(StartUp());
     engine::Ref<LoadingScript> self(this);
+    // The keys, as the touches, are the screen's while it is up: nobody walks under it.
+    engine::Input::SetKeysTakenWhile([self] {
+        const LoadingScript* screen = self.get();
+        return screen && screen->Up();
+    });
     sceneListener_ = engine::SceneManager::activeSceneChanged().AddListener([self](engine::SceneInfo, engine::SceneInfo) {
         if (LoadingScript* screen = self.get(); screen && !screen->loading_) screen->Test();
     });

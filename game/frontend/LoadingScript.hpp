@@ -30,7 +30,8 @@ public:
 
     /// Starts the start-up routine: the opening cover, then the loader and, in the loading
     /// scene, the load of the main menu. From then on a scene change that did not come through
-    /// this screen (a direct load) takes the screen down, so it never covers a live scene.
+    /// this screen (a direct load) takes the screen down, so it never covers a live scene, and
+    /// the game's keys wait while the screen is up.
     void Start() override;
     void OnDestroy() override;
     /// Routine: the cover for 6 s, then the loader; loads the menu when the active scene is the
@@ -57,6 +58,9 @@ public:
 
 private:
     friend struct LoadRun;
+    /// This screen is up: shown and blocking input.
+    bool Up() const;
+
     int percentage_ = 0;
     bool loading_ = false; ///< from AsynchronousLoad until the screen is hidden
     bool running_ = false; ///< an AsynchronousLoad routine lives

@@ -1,6 +1,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiBuilder.hpp"
 
@@ -139,6 +142,65 @@ TEST_F(InputFrames, PointersReachTheEventSystemAndClickAButton) {
     EXPECT_EQ(clicks, 2);
 }
 
+// A press reaches the world unless a widget that takes input lies under it; the look area stands
+// for the world. A click down and up within one frame still reads as the UI's.
+TEST_F(InputFrames, AWorldPressIsOneThatNoWidgetTook) {
+    enum class Under { Nothing, Button, Panel, PanelNoTarget, PanelNotBlocking, PanelHidden, LookArea, ButtonOnLookArea };
+    const struct {
+        Under under;
+        bool world;
+    } cases[] = {
+        {Under::Nothing, true},        {Under::Button, false},          {Under::Panel, false},
+        {Under::PanelNoTarget, true},  {Under::PanelNotBlocking, true}, {Under::PanelHidden, true},
+        {Under::LookArea, true},       {Under::ButtonOnLookArea, false},
+    };
+    const Vector2 centre{960.0f, 540.0f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.under));
+        Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+        Transform* root = canvas->transform();
+        const RectSpec box = RectSpec::Centered({300.0f, 300.0f});
+        switch (c.under) {
+        case Under::Nothing: break;
+        case Under::Button: UiBuilder::MakeButton("OK", root, box, "OK"); break;
+        case Under::Panel: UiBuilder::MakePanel("Popup", root, box); break;
+        case Under::PanelNoTarget: UiBuilder::MakePanel("Hint", root, box)->raycastTarget = false; break;
+        case Under::PanelNotBlocking:
+            UiBuilder::MakePanel("Popup", root, box)->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+            break;
+        case Under::PanelHidden:
+            UiBuilder::MakePanel("Popup", root, box)->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.0f;
+            break;
+        case Under::LookArea:
+        case Under::ButtonOnLookArea: {
+            Image* area = UiBuilder::MakePanel("Look Area", root, RectSpec::Stretch());
+            area->gameObject()->AddComponent<TouchLookArea>();
+            if (c.under == Under::ButtonOnLookArea) UiBuilder::MakeButton("Use", area->transform(), box, "Use");
+            break;
+        }
+        }
+        engine.Frame();
+
+        input.QueueTouch(2, TouchPhase::Began, centre);
+        engine.Frame();
+        EXPECT_EQ(Input::worldPress().has_value(), c.world) << "touch";
+        input.QueueTouch(2, TouchPhase::Ended, centre);
+        engine.Frame();
+        EXPECT_FALSE(Input::worldPress()) << "only the frame it went down";
+
+        input.QueueMouseMove(centre);
+        input.QueueMouseButton(0, true);
+        input.QueueMouseButton(0, false);
+        engine.Frame();
+        EXPECT_EQ(Input::worldPress().has_value(), c.world) << "click";
+        if (c.world) {
+            EXPECT_EQ(*Input::worldPress(), centre);
+        }
+        Destroy(canvas->gameObject());
+        engine.Frame();
+    }
+}
+
 TEST_F(InputFrames, TextBackspaceAndReturnGoToTheFocusedField) {
     Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
     InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));
@@ -201,6 +263,44 @@ TEST_F(InputFrames, AFocusedFieldTakesTheKeyboardFromTheGame) {
     input.QueueKey(Key::D, true);
     engine.Frame();
     EXPECT_TRUE(Input::GetKey(Key::D)) << "keys walk again once the edit ends";
+}
+
+TEST_F(InputFrames, AScreenThatTakesTheKeysLeavesTheGameNoneWhileItIsUp) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));
+    field->SetText("Shop");
+    bool up = false;
+    Input::SetKeysTakenWhile([&up] { return up; });
+    input.QueueKey(Key::W, true);
+    engine.Frame();
+    ASSERT_TRUE(Input::GetKey(Key::W));
+
+    up = true;
+    EXPECT_FALSE(Input::GetKey(Key::W)) << "taken the moment the screen is up";
+    EXPECT_TRUE(Input::keysTaken());
+    input.QueueKey(Key::E, true);
+    input.QueueKey(Key::Escape, true);
+    input.QueueKey(Key::Escape, false);
+    engine.Frame();
+    EXPECT_FALSE(Input::anyKeyDown());
+    EXPECT_FALSE(Input::anyKey());
+    EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
+    engine.Frame();
+
+    up = false;
+    EXPECT_TRUE(Input::GetKey(Key::W)) << "the keys read as they are once it is down";
+    EXPECT_TRUE(Input::GetKey(Key::E));
+    EXPECT_FALSE(Input::GetKeyDown(Key::E)) << "a press made under the screen is not a new press after it";
+
+    up = true;
+    field->ActivateInputField();
+    input.QueueKey(Key::Backspace, true);
+    input.QueueKey(Key::Backspace, false);
+    input.QueueText("x");
+    engine.Frame();
+    EXPECT_EQ(field->text(), "Shop") << "nor does a focused field get them";
+    Input::SetKeysTakenWhile({});
+    EXPECT_FALSE(Input::keysTaken());
 }
 
 TEST_F(InputFrames, OnlyMotionWithTheButtonDownIsADrag) {

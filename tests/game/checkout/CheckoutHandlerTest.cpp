@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/input/TouchLookArea.hpp"
 #include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/platform/Analytics.hpp"
@@ -16,6 +17,7 @@
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiBuilder.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/checkout/CardPaymentCheckout.hpp"
 #include "game/checkout/CashPaymentCheckout.hpp"
@@ -382,6 +384,63 @@ TEST_F(Counter, TapsUnderTheLoadingScreenReachNeitherTheItemsNorTheHeldOutCard) 
     tap(ScreenOf(held->transform()));
     EXPECT_TRUE(held->activeSelf());
     EXPECT_FALSE(card->gameObject()->activeSelf());
+}
+
+TEST_F(Counter, ATapOnAWidgetOverTheCounterIsTheWidgetsAloneWhileTheLookAreaPassesTapsOn) {
+    Shopper shopper = MakeShopper("Ann", {4.0f, 1.0f}, 2, 3);
+    GameObject* held = shopper.customer->cardG;
+    held->transform()->SetPosition({1.5f, 1.0f, 1.5f});
+    held->AddComponent<BoxCollider>()->size = Vector3(0.5f);
+    auto* clicker = held->AddComponent<PaymentMethodClicker>();
+    clicker->targetCamera = camera;
+    clicker->startCheckoutPayment.AddPersistentListener(counter, &CheckoutHandler::StartPayment);
+    LayOut(shopper, PaymentState::card);
+    // The HUD's look area lies under the whole counter; a popup's OK lies over the first item.
+    Canvas* hud = UiBuilder::MakeCanvas("HUD");
+    UiBuilder::MakePanel("Look Area", hud->transform(), RectSpec::Stretch())->gameObject()->AddComponent<TouchLookArea>();
+    Canvas* popups = UiBuilder::MakeCanvas("Popups", 10);
+    const Vector2 half{80.0f, 80.0f};
+    Button* ok = UiBuilder::MakeButton("OK", popups->transform(),
+                                       RectSpec::At({0.0f, 0.0f}, ScreenOf(shopper.items[0]) - half, half * 2.0f), "OK");
+    int oks = 0;
+    ok->onClick.AddListener([&] { ++oks; });
+
+    InputSystem& input = engine.GetService<InputSystem>();
+    auto tap = [&](Vector2 at, bool touch) {
+        if (touch) {
+            input.QueueTouch(3, TouchPhase::Began, at);
+            input.QueueTouch(3, TouchPhase::Ended, at);
+        } else {
+            input.QueueMouseMove(at);
+            input.QueueMouseButton(0, true);
+            input.QueueMouseButton(0, false);
+        }
+        engine.RunFor(0.1);
+    };
+    for (bool touch : {true, false}) {
+        tap(ScreenOf(shopper.items[0]), touch);
+        engine.RunFor(1.05);
+    }
+    EXPECT_EQ(oks, 2);
+    EXPECT_EQ(counter->productCount, 2) << "nothing scanned under the popup";
+    tap(ScreenOf(shopper.items[1]), true);
+    EXPECT_EQ(counter->productCount, 1) << "the look area passes the tap to the counter";
+    engine.RunFor(1.05);
+
+    ok->gameObject()->SetActive(false);
+    tap(ScreenOf(shopper.items[0]), true);
+    ASSERT_EQ(counter->productCount, 0);
+    engine.RunFor(0.5);
+    ASSERT_TRUE(held->activeSelf());
+    ok->gameObject()->SetActive(true);
+    ok->GetComponent<RectTransform>()->anchoredPosition = ScreenOf(held->transform()) - half;
+    for (bool touch : {true, false}) tap(ScreenOf(held->transform()), touch);
+    EXPECT_TRUE(held->activeSelf()) << "the card is still held out";
+    EXPECT_FALSE(card->gameObject()->activeSelf());
+    EXPECT_EQ(oks, 4);
+    ok->gameObject()->SetActive(false);
+    tap(ScreenOf(held->transform()), false);
+    EXPECT_TRUE(card->gameObject()->activeSelf());
 }
 
 TEST_F(Counter, LeavingCheckoutModeBeforeThePanelOpensKeepsTheCashOutUntilTapped) {

@@ -491,6 +491,30 @@ TEST_F(Deliveries, SpeedingUpWithLight) {
     EXPECT_EQ(d->productAmounts[1].deliveryTime, 297.0f);
 }
 
+TEST_F(Deliveries, ASpeedUpPaidJustBeforeARestartIsKeptWithWhatItCost) {
+    PendingDelivery* d = Make();
+    engine.Frame();
+    d->productAmounts = {Line(ProductType::Milk, 1, 300.0f, 20), Line(ProductType::Eggs, 1, 300.0f)};
+    d->Save();
+    Prefs::SetInt("Light", 25);
+    Ticks(2);
+
+    d->SpeedUp(true);
+    d = Restart(d); // two frames: well before the next tick
+    EXPECT_EQ(Prefs::GetInt("Light", 50), 5) << "the light stays spent";
+    EXPECT_TRUE(d->productAmounts[0].isCompleted) << "so the delivery it paid for ends at once";
+    engine.RunFor(0.1);
+    EXPECT_EQ(Boxes(ProductType::Milk), 1);
+
+    // A watched ad's speed-up is kept the same way.
+    ASSERT_TRUE(engine.RunUntil([] { return game::AdsManager::Instance()->Is_RewardedReady(); }, 6.0));
+    d->SpeedUp(false);
+    ASSERT_TRUE(engine.RunUntil([] { return PendingDelivery::speedUp(); }, 10.0));
+    ASSERT_FALSE(d->productAmounts[1].isCompleted);
+    d = Restart(d);
+    EXPECT_TRUE(d->productAmounts[1].isCompleted) << "the ad watched still ends the countdown";
+}
+
 TEST_F(Deliveries, NothingIsChargedWhenNoCountdownRuns) {
     PendingDelivery* d = Make();
     engine.Frame();

@@ -1,6 +1,11 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/Camera.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/input/TouchLookArea.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Slider.hpp"
@@ -136,6 +141,30 @@ TEST_F(Loading, ASecondLoadWhileOneRunsIsRefusedAndLaterLoadsGoOn) {
 
     Start(1);
     EXPECT_TRUE(RunUntilActive(2, 5.0)) << "the refusal lasts only while a load runs";
+}
+
+TEST_F(Loading, NobodyWalksUnderTheScreen) {
+    Make(0.01f, 0.01f);
+    GameObject* body = GameObject::Create("Player");
+    DontDestroyOnLoad(body);
+    body->AddComponent<FirstPersonController>();
+    engine.Frame();
+    InputSystem& input = engine.GetService<InputSystem>();
+    auto z = [&] { return body->transform()->position().z; };
+    input.QueueKey(Key::W, true);
+    engine.RunFor(0.2);
+    ASSERT_GT(z(), 0.1f) << "walking when Home is pressed";
+
+    Start(2);
+    const float stopped = z();
+    input.QueueKey(Key::UpArrow, true);
+    ASSERT_TRUE(RunUntilActive(3, 10.0));
+    engine.RunFor(1.9);
+    ASSERT_TRUE(LoadingScript::ScreenIsUp()) << "still over the new scene";
+    EXPECT_FLOAT_EQ(z(), stopped) << "neither the held key nor one pressed under the screen walks";
+    engine.RunFor(0.3);
+    ASSERT_FALSE(LoadingScript::ScreenIsUp());
+    EXPECT_GT(z(), stopped + 0.01f) << "keys still held walk once the screen is down";
 }
 
 TEST_F(Loading, ALoadWhoseCallerGoesTakesTheScreenDownAndTheNextLoadGoesThrough) {
