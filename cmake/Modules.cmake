@@ -1,8 +1,17 @@
+# The platform the build is for: each folder's desktop/ or web/ subfolder holds its backends
+# for it (a GL header and context, HTTP, storage, the window), the other one is left out.
+if(EMSCRIPTEN)
+  set(SUPERMARKET_PLATFORM web)
+else()
+  set(SUPERMARKET_PLATFORM desktop)
+endif()
+
 # Each engine module and game subsystem is one static library made of every
-# .cpp in its folder, so adding a file never means editing a CMake list.
+# .cpp in its folder (and its platform subfolder), so adding a file never means editing a
+# CMake list.
 function(supermarket_module target dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/${SUPERMARKET_PLATFORM}/*.cpp")
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
