@@ -49,7 +49,7 @@ set(SUPERMARKET_GL_LIBS "")
 # SDL 1.2 headers (SDL.h, SDL_mixer.h...) on the include path ahead of SDL2's.
 add_compile_options(-fexceptions -sUSE_SDL=0)
 add_link_options(-fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2
-  -sMAX_WEBGL_VERSION=2 -sFETCH=1)
+  -sMAX_WEBGL_VERSION=2 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
 # SDL2's audio calls these JavaScript helpers; emscripten adds them only for its own SDL2 port.
 # Their names start with '$', which no shell line keeps, so they go through a file.
 file(WRITE "${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n")

@@ -1,16 +1,13 @@
 #include "engine/platform/Analytics.hpp"
+#include "engine/platform/AnalyticsCheck.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/StopRequest.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <array>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -34,19 +31,6 @@ struct State {
 State& Analytics_() {
     static State state;
     return state;
-}
-
-/// Checks still running on their worker threads. Never destroyed: a detached worker may finish
-/// after main has returned.
-struct InFlight {
-    std::mutex mutex;
-    std::condition_variable done;
-    int running = 0;
-};
-
-InFlight& Checks() {
-    static InFlight* checks = new InFlight;
-    return *checks;
 }
 
 /// Writes all of `text`; false on any error.
@@ -109,35 +93,10 @@ const char* DependencyStatusName(DependencyStatus status) {
     return index < names.size() ? names[index] : "UnavailableOther";
 }
 
-std::future<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
-    // Settings are read here, on the caller's thread; the worker only hands the answer back.
-    std::function<DependencyStatus()> check = Analytics_().check;
-    if (!check) check = [wanted = Settings::Get("analytics_dependencies", "Available")] { return StatusNamed(wanted); };
-    std::promise<DependencyStatus> answer;
-    std::future<DependencyStatus> result = answer.get_future();
-    {
-        std::lock_guard lock(Checks().mutex);
-        ++Checks().running;
-    }
-    // Detached, unlike std::async, whose future would wait for a slow check when dropped.
-    std::thread([check = std::move(check), answer = std::move(answer)]() mutable {
-        answer.set_value(check());
-        InFlight& checks = Checks();
-        std::lock_guard lock(checks.mutex);
-        --checks.running;
-        checks.done.notify_all();
-    }).detach();
-    return result;
-}
-
-bool Analytics::WaitForChecks(std::chrono::milliseconds limit) {
-    InFlight& checks = Checks();
-    std::unique_lock lock(checks.mutex);
-    const auto until = std::chrono::steady_clock::now() + limit;
-    // Woken when a check ends; a stop request is looked at every few milliseconds.
-    while (checks.running > 0 && !StopRequest::Raised() && std::chrono::steady_clock::now() < until)
-        checks.done.wait_for(lock, std::chrono::milliseconds(5));
-    return checks.running == 0;
+std::function<DependencyStatus()> detail::DependencyCheck() {
+    // Settings are read here, on the caller's thread; a worker only hands the answer back.
+    if (std::function<DependencyStatus()> check = Analytics_().check) return check;
+    return [wanted = Settings::Get("analytics_dependencies", "Available")] { return StatusNamed(wanted); };
 }
 
 void Analytics::SetDependencyCheck(std::function<DependencyStatus()> check) { Analytics_().check = std::move(check); }
