@@ -50,7 +50,8 @@ set(SUPERMARKET_GL_LIBS "")
 add_compile_options(-fexceptions -sUSE_SDL=0)
 add_link_options(-fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
-# SDL2's audio calls these JavaScript helpers; emscripten adds them only for its own SDL2 port.
-# Their names start with '$', which no shell line keeps, so they go through a file.
-file(WRITE "${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n")
-add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt")
+# SDL2's audio calls these JavaScript helpers, which emscripten adds only for its own SDL2 port;
+# the site's storage.js sets the environment (ENV) before main. Their names start with '$', which
+# no shell line keeps, so they go through a file.
+file(WRITE "${CMAKE_BINARY_DIR}/js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n$ENV\n")
+add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/js-helpers.txt")

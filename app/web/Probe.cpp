@@ -1,0 +1,99 @@
+// What the browser tests read of the running game, without touching it: the scene up, whether
+// objects are active, where a finger would press a widget (CSS pixels of the page) and saved
+// values. The page offers it as Module.probe({paths: [...], keys: [...]}); the taps themselves
+// go through the page's real touch events.
+
+#include "app/web/Probe.hpp"
+
+#include "app/PressableWidgets.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+EM_JS(void, InstallProbe, (), {
+    Module['probe'] = function(question) {
+        var asked = allocateUTF8(JSON.stringify(question || {}));
+        var answer = Module['_supermarket_probe'](asked);
+        _free(asked);
+        var text = UTF8ToString(answer);
+        _free(answer);
+        return JSON.parse(text);
+    };
+});
+
+nlohmann::json Probe(const nlohmann::json& question) {
+    nlohmann::json answer = nlohmann::json::object();
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return answer;
+    const engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    answer["scene"] = scene ? scene->name() : "";
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const float sx = static_cast<float>(cssWidth) / static_cast<float>(std::max(1, engine::Screen::width()));
+    const float sy = static_cast<float>(cssHeight) / static_cast<float>(std::max(1, engine::Screen::height()));
+    std::vector<app::PressableWidget> pressable;
+    bool listed = false;
+    nlohmann::json objects = nlohmann::json::object();
+    for (const auto& item : question.value("paths", nlohmann::json::array())) {
+        if (!item.is_string()) continue;
+        const std::string path = item.get<std::string>();
+        nlohmann::json found = {{"active", false}, {"press", nullptr}};
+        if (engine::GameObject* object = app::FindObjectAtPath(path)) {
+            found["active"] = object->activeInHierarchy();
+            if (!listed) {
+                pressable = app::PressableWidgets(engine->GetService<engine::EventSystem>());
+                listed = true;
+            }
+            for (const app::PressableWidget& widget : pressable)
+                if (widget.object == object) {
+                    found["press"] = {widget.pixel.x * sx, (static_cast<float>(engine::Screen::height()) - widget.pixel.y) * sy};
+                    break;
+                }
+        }
+        objects[path] = std::move(found);
+    }
+    answer["objects"] = std::move(objects);
+    nlohmann::json keys = nlohmann::json::object();
+    for (const auto& item : question.value("keys", nlohmann::json::array())) {
+        if (!item.is_string()) continue;
+        const std::string key = item.get<std::string>();
+        const engine::StoreValue* value = engine::Prefs::Store().Find(key);
+        if (!value) keys[key] = nullptr;
+        else if (value->type == engine::StoreValueType::Int) keys[key] = value->intValue;
+        else if (value->type == engine::StoreValueType::Float) keys[key] = value->floatValue;
+        else keys[key] = value->stringValue;
+    }
+    answer["keys"] = std::move(keys);
+    return answer;
+}
+
+} // namespace
+
+void app::OfferProbe() { InstallProbe(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* supermarket_probe(const char* question) {
+    nlohmann::json answer;
+    try {
+        answer = Probe(nlohmann::json::parse(question));
+    } catch (const std::exception& e) {
+        answer = {{"error", e.what()}};
+    }
+    const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
