@@ -1,6 +1,6 @@
 // What the browser tests read of the running game, without touching it: the scene up, whether
-// objects are active, where a finger would press a widget (CSS pixels of the page) and saved
-// values. The page offers it as Module.probe({paths: [...], keys: [...]}); the taps themselves
+// objects are active, the text they show, where a finger would press a widget (CSS pixels of the
+// page) and saved values. The page offers it as Module.probe({paths: [...], keys: [...]}); the taps themselves
 // go through the page's real touch events.
 
 #include "app/web/Probe.hpp"
@@ -13,6 +13,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -51,9 +52,10 @@ nlohmann::json Probe(const nlohmann::json& question) {
     for (const auto& item : question.value("paths", nlohmann::json::array())) {
         if (!item.is_string()) continue;
         const std::string path = item.get<std::string>();
-        nlohmann::json found = {{"active", false}, {"press", nullptr}};
+        nlohmann::json found = {{"active", false}, {"press", nullptr}, {"text", nullptr}};
         if (engine::GameObject* object = app::FindObjectAtPath(path)) {
             found["active"] = object->activeInHierarchy();
+            if (const auto* text = object->GetComponentInChildren<engine::Text>(true)) found["text"] = text->text;
             if (!listed) {
                 pressable = app::PressableWidgets(engine->GetService<engine::EventSystem>());
                 listed = true;

@@ -29,7 +29,7 @@ export async function needs() {
     missing.push('puppeteer-core (scripts/setup --web)');
   }
   if (missing.length) {
-    console.log(`skipped: no ${missing.join(', no ')}`);
+    console.log(`skipped, not there: ${missing.join('; ')}`);
     process.exit(SKIP);
   }
   return puppeteer;

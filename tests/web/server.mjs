@@ -14,8 +14,10 @@ const types = {
   '.png': 'image/png',
 };
 
-/// Serves `root` on a free port of 127.0.0.1; `routes` maps a path to a handler (req, res).
-export async function serve(root, routes = {}) {
+/// Serves `root` on a free port of 127.0.0.1; `route(path, handler)` answers `path` with
+/// handler(req, res) instead of a file.
+export async function serve(root) {
+  const routes = {};
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const route = routes[path];
@@ -36,7 +38,12 @@ export async function serve(root, routes = {}) {
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    server,
+    url: `http://127.0.0.1:${server.address().port}/`,
+    route: (path, handler) => { routes[path] = handler; },
+    close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
+  };
 }
 
 // Run by itself: serves a folder (default build-web/site) until stopped.
