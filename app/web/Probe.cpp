@@ -1,7 +1,8 @@
 // What the browser tests read of the running game, without touching it: the scene up, whether
-// objects are active, the text they show, where a finger would press a widget (CSS pixels of the
-// page) and saved values. The page offers it as Module.probe({paths: [...], keys: [...]}); the taps themselves
-// go through the page's real touch events.
+// objects are active, the text they show, where they stand and face, where a finger would press
+// a widget (CSS pixels of the page) and saved values. The page offers it as
+// Module.probe({paths: [...], keys: [...]}); the taps themselves go through the page's real
+// touch events.
 
 #include "app/web/Probe.hpp"
 
@@ -56,6 +57,10 @@ nlohmann::json Probe(const nlohmann::json& question) {
         if (engine::GameObject* object = app::FindObjectAtPath(path)) {
             found["active"] = object->activeInHierarchy();
             if (const auto* text = object->GetComponentInChildren<engine::Text>(true)) found["text"] = text->text;
+            const engine::Vector3 at = object->transform()->position();
+            const engine::Vector3 facing = object->transform()->forward();
+            found["position"] = {at.x, at.y, at.z};
+            found["forward"] = {facing.x, facing.y, facing.z};
             if (!listed) {
                 pressable = app::PressableWidgets(engine->GetService<engine::EventSystem>());
                 listed = true;

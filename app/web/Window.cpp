@@ -20,6 +20,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace app {
 
@@ -73,18 +74,19 @@ EM_JS(void, InstallPageBehaviour, (), {
                           'font-size:16px;pointer-events:none;';
     document.body.appendChild(field);
     var page = Module['page'] = Module['page'] || {};
-    page.typed = "";
-    page.erased = 0;
     // One space stays in the field, so a phone keyboard's delete always has something to delete.
     page.reset = function() {
         field.value = ' ';
         field.setSelectionRange(1, 1);
     };
+    // Handed on at once, so typing and the taps around it reach the game in the order they came.
     field.addEventListener('input', function(e) {
-        if (e.inputType === 'deleteContentBackward') page.erased++;
-        else if (e.data) page.typed += e.data;
-        else if (field.value.length > 1) page.typed += field.value.slice(1);
+        var erased = e.inputType === 'deleteContentBackward' ? 1 : 0;
+        var typed = erased ? '' : (e.data || field.value.slice(1));
         page.reset();
+        var text = allocateUTF8(typed);
+        Module['_supermarket_text_typed'](text, erased);
+        _free(text);
     });
     page.coarse = coarse;
     page.field = field;
@@ -95,26 +97,12 @@ EM_JS(int, PointerIsCoarse, (), { return Module['page'] && Module['page'].coarse
 EM_JS(void, FocusTextEntry, (int on), {
     var page = Module['page'];
     if (!page) return;
-    page.typed = "";
-    page.erased = 0;
     if (on) {
         page.field.focus({preventScroll: true});
         page.reset();
     } else {
         page.field.blur();
     }
-});
-
-/// The text typed since the last call (malloc'ed, or null), and how many characters were erased.
-EM_JS(char*, TakeTypedText, (int* erased), {
-    var page = Module['page'];
-    if (!page) return 0;
-    HEAP32[erased >> 2] = page.erased;
-    page.erased = 0;
-    if (!page.typed) return 0;
-    var text = page.typed;
-    page.typed = "";
-    return allocateUTF8(text);
 });
 
 EM_JS(void, OpenInNewTab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
@@ -140,6 +128,11 @@ bool LeftToThePage(const EmscriptenKeyboardEvent& e, engine::Key key) {
 
 bool DisplayAvailable() { return true; }
 
+namespace {
+/// What the open window does with the text field's input (typed text, or one erase).
+std::function<void(const char*, bool)> g_typed;
+} // namespace
+
 struct Window::Impl {
     engine::Engine* engine = nullptr;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -156,6 +149,7 @@ struct Window::Impl {
     CanvasScale canvas;
 
     ~Impl() {
+        g_typed = nullptr;
         emscripten_html5_remove_all_event_listeners();
         if (engine) {
             if (earlySystem) engine->RemoveSystem(earlySystem);
@@ -185,18 +179,6 @@ struct Window::Impl {
 
     void Pump() {
         UpdateSize();
-        if (textEntry) {
-            int erased = 0;
-            char* typed = TakeTypedText(&erased);
-            for (int i = 0; i < erased; ++i) {
-                input().QueueKey(engine::Key::Backspace, true);
-                input().QueueKey(engine::Key::Backspace, false);
-            }
-            if (typed) {
-                input().QueueText(typed);
-                std::free(typed);
-            }
-        }
         const bool wantGameLock = engine::Input::cursorLocked();
         if (wantGameLock != gameLock) {
             gameLock = wantGameLock;
@@ -368,6 +350,14 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     });
     impl->renderSystem = engine.AddSystem(engine::FramePhase::Render, [raw] { raw->Draw(); });
     impl->Listen();
+    g_typed = [raw](const char* text, bool erased) {
+        if (!raw->textEntry) return;
+        if (erased) {
+            raw->input().QueueKey(engine::Key::Backspace, true);
+            raw->input().QueueKey(engine::Key::Backspace, false);
+        }
+        if (text && *text) raw->input().QueueText(text);
+    };
     engine::Browser::SetOpener([](const std::string& url) {
         OpenInNewTab(url.c_str());
         return true;
@@ -393,3 +383,9 @@ int Window::width() const { return impl_->canvas.pixelWidth; }
 int Window::height() const { return impl_->canvas.pixelHeight; }
 
 } // namespace app
+
+/// Text the page's text field took (a phone's keyboard, or keys while a field has the focus),
+/// or one character erased before the caret.
+extern "C" EMSCRIPTEN_KEEPALIVE void supermarket_text_typed(const char* text, int erased) {
+    if (app::g_typed) app::g_typed(text, erased != 0);
+}

@@ -90,14 +90,6 @@ export async function until(page, what, test, { paths = [], keys = [], seconds =
   throw new Error(`${what} did not happen within ${seconds} s; the probe said ${JSON.stringify(last)}\n  ${tail}`);
 }
 
-/// Taps `path` with a finger once it can be pressed.
-export async function tap(page, path, seconds = 15) {
-  const answer = await until(page, `${path} can be pressed`, (a) => a.objects[path].press !== null,
-                             { paths: [path], seconds });
-  const [x, y] = answer.objects[path].press;
-  await page.touchscreen.tap(x, y);
-}
-
 /// Types `text` as a phone's keyboard does, into the field the game has given the focus.
 export async function type(page, text) {
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'text-entry',
@@ -106,3 +98,42 @@ export async function type(page, text) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/// A desktop's window: 1280 x 720 CSS pixels, a mouse and keys, no touch.
+export const desktop = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+
+/// Presses `path` as the page's input allows: a tap on a touch screen, else a mouse click.
+export async function press(page, path, seconds = 15) {
+  const answer = await until(page, `${path} can be pressed`, (a) => a.objects[path].press !== null,
+                             { paths: [path], seconds });
+  const [x, y] = answer.objects[path].press;
+  if (page.viewport().hasTouch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y);
+}
+
+const popup = 'MenuCanvas/ProfilePopup';
+const shopPanel = 'HUD/Shop Name Panel';
+
+/// From a fresh save's first screen: the player named in the menu's popup, with the third avatar.
+export async function register(page, name) {
+  await until(page, 'the profile popup', (a) => a.scene === 'Menu' && a.objects[popup].active,
+              { paths: [popup], seconds: 60 });
+  await press(page, `${popup}/Panel/NameField`);
+  await type(page, name);
+  await press(page, `${popup}/Panel/AvatarList/Viewport/Content/Avatar3`);
+  await press(page, `${popup}/Panel/ContinueButton`);
+  await until(page, 'the profile saved', (a) => a.keys.IsRegistered === 'true' && !a.objects[popup].active,
+              { paths: [popup], keys: ['IsRegistered'] });
+}
+
+/// From the menu: Start, and in a fresh save's store the shop named.
+export async function enterStore(page, shopName) {
+  await press(page, 'MenuCanvas/StartButton', 30);
+  await until(page, 'the store', (a) => a.scene === 'Store' && a.objects[shopPanel].active,
+              { paths: [shopPanel], seconds: 60 });
+  await press(page, `${shopPanel}/Shop Name Input`);
+  await type(page, shopName);
+  await press(page, `${shopPanel}/OK`);
+  await until(page, 'the shop named', (a) => !a.objects[shopPanel].active && a.keys.MarketName === shopName,
+              { paths: [shopPanel], keys: ['MarketName'] });
+}

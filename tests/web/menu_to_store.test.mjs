@@ -2,7 +2,7 @@
 // screen from a fresh profile; what was saved there is there again after a reload.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launch, open, probe, setUp, sleep, tap, type, until } from './harness.mjs';
+import { enterStore, launch, open, press, register, setUp, sleep, until } from './harness.mjs';
 
 const popup = 'MenuCanvas/ProfilePopup';
 const start = 'MenuCanvas/StartButton';
@@ -13,23 +13,9 @@ test('from the first screen to the store by touch, and the save kept after a rel
   const browser = await launch(env.puppeteer, env.profile);
   try {
     const page = await open(browser, env.site.url);
-    // A fresh save: the player is asked for a name and an avatar first.
-    await until(page, 'the profile popup', (a) => a.scene === 'Menu' && a.objects[popup].active,
-                { paths: [popup], seconds: 60 });
-    await tap(page, `${popup}/Panel/NameField`);
-    await type(page, 'Rita');
-    await tap(page, `${popup}/Panel/AvatarList/Viewport/Content/Avatar2`);
-    await tap(page, `${popup}/Panel/ContinueButton`);
-    await until(page, 'the profile saved', (a) => !a.objects[popup].active && a.keys.UserName === 'Rita',
-                { paths: [popup], keys: ['UserName'] });
-    await tap(page, start, 30);
-    await until(page, 'the store', (a) => a.scene === 'Store' && a.objects[shopName].active,
-                { paths: [shopName], seconds: 60 });
-    await tap(page, `${shopName}/Shop Name Input`);
-    await type(page, 'WEB MART');
-    await tap(page, `${shopName}/OK`);
-    await until(page, 'the shop named', (a) => !a.objects[shopName].active && a.keys.MarketName === 'WEB MART',
-                { paths: [shopName], keys: ['MarketName'] });
+    // A fresh save: the player is asked for a name first, and the shop for one in the store.
+    await register(page, 'Rita');
+    await enterStore(page, 'WEB MART');
     // Copied to the browser's storage within a second of the commit.
     await sleep(1500);
 
@@ -39,7 +25,8 @@ test('from the first screen to the store by touch, and the save kept after a rel
     assert.equal(again.objects[popup].active, false, 'a saved player is not asked again');
     assert.equal(again.keys.UserName, 'Rita');
     assert.equal(again.keys.MarketName, 'WEB MART');
-    await tap(page, start, 30);
+    assert.equal(again.keys.PlayerAvatarNum, 2);
+    await press(page, start, 30);
     const store = await until(page, 'the store again', (a) => a.scene === 'Store' && a.objects.HUD.active,
                               { paths: ['HUD', shopName], seconds: 60 });
     assert.equal(store.objects[shopName].active, false, 'a named shop is not named again');

@@ -3,19 +3,9 @@
 // defaults as on the desktop, and a second tab of the same browser waits for the first.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launch, open, setUp, sleep, tap, type, until } from './harness.mjs';
+import { launch, open, register, setUp, sleep, until } from './harness.mjs';
 
 const popup = 'MenuCanvas/ProfilePopup';
-
-/// Names the player in the menu's first-start popup, by touch.
-async function register(page, name) {
-  await until(page, 'the profile popup', (a) => a.scene === 'Menu' && a.objects[popup].active,
-              { paths: [popup], seconds: 60 });
-  await tap(page, `${popup}/Panel/NameField`);
-  await type(page, name);
-  await tap(page, `${popup}/Panel/ContinueButton`);
-  await until(page, 'the profile saved', (a) => a.keys.IsRegistered === 'true', { keys: ['IsRegistered'] });
-}
 
 test('a browser killed mid-play keeps what was saved more than a second before', async () => {
   const env = await setUp();
