@@ -45,6 +45,13 @@ EM_JS(void, TellFirstFrame, (), {
     if (Module['firstFrame']) Module['firstFrame']();
 });
 
+/// The last frames' work in milliseconds, for bench/web (Module.frameTimes).
+EM_JS(void, RecordFrameTime, (double ms), {
+    var times = Module['frameTimes'] || (Module['frameTimes'] = []);
+    if (times.length >= 1200) times.shift();
+    times.push(ms);
+});
+
 EM_JS(void, ListenForPageHide, (), {
     window.addEventListener('pagehide', function(e) { Module['_supermarket_page_hidden'](e.persisted ? 1 : 0); });
 });
@@ -61,7 +68,9 @@ EM_BOOL OnFrame(double, void*) {
     Page& page = *g_page;
     if (page.ended) return EM_FALSE;
     engine::Engine& engine = page.session->engine();
+    const double start = emscripten_get_now();
     engine.Frame();
+    RecordFrameTime(emscripten_get_now() - start);
     if (!page.firstFrameTold) {
         page.firstFrameTold = true;
         TellFirstFrame();
