@@ -26,15 +26,18 @@ function(supermarket_module target dir)
   endif()
 endfunction()
 
-# One test executable per test file under tests/, named after folder and file
+# One test executable per test file under tests/ (but the EXCEPT ones), named after folder and file
 # (tests/engine/core/Ref.cpp -> test_engine_core_Ref), every case registered with
 # CTest. Separate executables keep one half-written suite from blocking the others.
 # A parameterised case is named by its instantiation's name generator alone
 # (NO_PRETTY_VALUES): CTest would otherwise add the printed parameter, raw bytes for a
 # struct without a printer, which change from build to build.
 function(supermarket_tests dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCEPT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  foreach(stem ${ARG_EXCEPT})
+    list(FILTER sources EXCLUDE REGEX "/${stem}\\.cpp$")
+  endforeach()
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
     string(REPLACE "/" "_" name "test_${dir}_${stem}")
