@@ -83,6 +83,7 @@
       if (timer !== null) clearTimeout(timer);
       copyIfChanged();
     },
-    busy: function () { return busy > 0; }
+    /// Nothing changed that is not in the browser's storage yet (the tests wait for it).
+    kept: function () { return !changed && timer === null && busy === 0; }
   };
 })();

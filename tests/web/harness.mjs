@@ -99,6 +99,13 @@ export async function type(page, text) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/// Waits until everything the game saved is in the browser's storage (a copy starts at most a
+/// second after a commit; a loaded machine may take longer to land it).
+export async function saved(page) {
+  await page.waitForFunction(() => Module.persistentStorage && Module.persistentStorage.kept(),
+                             { polling: 100, timeout: 30000 });
+}
+
 /// A desktop's window: 1280 x 720 CSS pixels, a mouse and keys, no touch.
 export const desktop = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 

@@ -2,7 +2,7 @@
 // screen from a fresh profile; what was saved there is there again after a reload.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { enterStore, launch, open, press, register, setUp, sleep, until } from './harness.mjs';
+import { enterStore, launch, open, press, register, saved, setUp, until } from './harness.mjs';
 
 const popup = 'MenuCanvas/ProfilePopup';
 const start = 'MenuCanvas/StartButton';
@@ -16,8 +16,7 @@ test('from the first screen to the store by touch, and the save kept after a rel
     // A fresh save: the player is asked for a name first, and the shop for one in the store.
     await register(page, 'Rita');
     await enterStore(page, 'WEB MART');
-    // Copied to the browser's storage within a second of the commit.
-    await sleep(1500);
+    await saved(page);
 
     await page.reload();
     const again = await until(page, 'the menu again', (a) => a.scene === 'Menu' && a.objects[start].press !== null,

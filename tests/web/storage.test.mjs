@@ -3,23 +3,24 @@
 // defaults as on the desktop, and a second tab of the same browser waits for the first.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launch, open, register, setUp, sleep, until } from './harness.mjs';
+import { launch, open, register, saved, setUp, until } from './harness.mjs';
 
 const popup = 'MenuCanvas/ProfilePopup';
 
-test('a browser killed mid-play keeps what was saved more than a second before', async () => {
+test('a browser killed mid-play keeps what was copied to its storage', async () => {
   const env = await setUp();
   let browser = await launch(env.puppeteer, env.profile);
   try {
-    await register(await open(browser, env.site.url), 'Kim');
-    await sleep(1200);
+    const page = await open(browser, env.site.url);
+    await register(page, 'Kim');
+    await saved(page);
     const chromium = browser.process();
     const gone = new Promise((resolve) => chromium.once('exit', resolve));
     chromium.kill('SIGKILL');
     await gone;
     browser = await launch(env.puppeteer, env.profile);
-    const page = await open(browser, env.site.url);
-    const back = await until(page, 'the menu', (a) => a.scene === 'Menu' && a.objects.MenuCanvas.active,
+    const again = await open(browser, env.site.url);
+    const back = await until(again, 'the menu', (a) => a.scene === 'Menu' && a.objects.MenuCanvas.active,
                              { paths: ['MenuCanvas', popup], keys: ['UserName'], seconds: 60 });
     assert.equal(back.keys.UserName, 'Kim');
     assert.equal(back.objects[popup].active, false);
@@ -35,7 +36,7 @@ test('a damaged save in the browser\'s storage is moved aside and the game start
   try {
     const game = await open(browser, env.site.url);
     await register(game, 'Lee');
-    await sleep(1200);
+    await saved(game);
     await game.close();
     // Any page of the site reaches its storage: the save's stored copy is overwritten there.
     const other = await browser.newPage();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { test } from 'node:test';
-import { launch, open, setUp, until } from './harness.mjs';
+import { launch, open, saved, setUp, until } from './harness.mjs';
 
 const shipped = await readFile(new URL('../../content/sheet/spreadsheets/d/local/export', import.meta.url), 'utf8');
 const menu = 'MenuCanvas';
@@ -36,7 +36,7 @@ test('the sheet downloads through fetch, and a refused host leaves the kept copy
     assert.equal(asked, 1);
     await until(page, 'the menu', (a) => a.scene === 'Menu' && a.objects[menu].active, { paths: [menu], seconds: 60 });
     assert.ok(page.lines.some((l) => l.includes('...Downloaded version: 9')), 'the log names the version');
-    await new Promise((r) => setTimeout(r, 1500)); // the kept copy reaches the browser's storage
+    await saved(page);
 
     await page.close(); // one tab at a time plays
     const refused = encodeURIComponent(`http://127.0.0.1:${await closedPort()}/sheet`);
