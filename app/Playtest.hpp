@@ -53,6 +53,9 @@
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
 // a quote, \\ a backslash and \n a line break. `#` at the start of a word begins a comment,
 // except in the text of `set ... string` and `type`, which is taken as written.
+//
+// The reader is PlaytestReader.cpp; the driver that plays what it reads is PlaytestDriver.hpp and
+// the files it names; this file's .cpp runs a script and reports.
 
 #include <filesystem>
 #include <iosfwd>
