@@ -114,11 +114,16 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
             max_ = glm::max(max_, v.position);
         }
     }
-    // Whole triangles only, and only those whose corners exist.
+    // Whole triangles only, and only those whose corners exist. One with two corners at the
+    // same place (a sphere's pole) covers no pixel but costs the driver as much as any other.
     indices_.reserve(indices.size() / 3 * 3);
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
-        if (indices[t] < vertices_.size() && indices[t + 1] < vertices_.size() && indices[t + 2] < vertices_.size())
-            indices_.insert(indices_.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a >= vertices_.size() || b >= vertices_.size() || c >= vertices_.size()) continue;
+        const Vector3 &pa = vertices_[a].position, &pb = vertices_[b].position, &pc = vertices_[c].position;
+        if (pa == pb || pb == pc || pc == pa) continue;
+        indices_.insert(indices_.end(), {a, b, c});
+    }
 }
 
 std::shared_ptr<const Mesh> Mesh::Box(Vector3 size) {

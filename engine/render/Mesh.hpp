@@ -24,7 +24,8 @@ public:
     Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
-    /// Three indices per triangle (a, b, c), wound so that (b - a) x (c - a) points outward.
+    /// Three indices per triangle (a, b, c), wound so that (b - a) x (c - a) points outward;
+    /// triangles with two corners at one place are left out.
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     std::size_t triangleCount() const { return indices_.size() / 3; }
     /// Mesh-space bounding box.
