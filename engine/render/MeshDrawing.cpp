@@ -88,7 +88,6 @@ void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor,
     Color color = overrideColor.value_or(m.color);
     if (!overrideColor && m.pulsing)
         color.a = m.pulseMinAlpha + (m.color.a - m.pulseMinAlpha) * PingPong(static_cast<float>(Time::time()) * m.pulseSpeed);
-    gl_.SetUniform(p, "uColor", color);
     const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
     gl_.SetUniform(p, "uEmission", emission);
     if (textured) {
@@ -98,13 +97,15 @@ void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor,
     }
     if (also.empty()) {
         float values[kInstanceFloats];
-        InstanceValues(r, values);
+        InstanceValues(r, color, values);
         gl_.DrawMesh(mesh, values);
         return;
     }
     instances_.resize((also.size() + 1) * kInstanceFloats);
-    InstanceValues(r, instances_.data());
-    for (std::size_t i = 0; i < also.size(); ++i) InstanceValues(*also[i], instances_.data() + (i + 1) * kInstanceFloats);
+    InstanceValues(r, color, instances_.data());
+    // Each in its own colour; none of them pulses (see SameDraw).
+    for (std::size_t i = 0; i < also.size(); ++i)
+        InstanceValues(*also[i], also[i]->material.color, instances_.data() + (i + 1) * kInstanceFloats);
     gl_.DrawMesh(mesh, instances_);
 }
 

@@ -28,7 +28,7 @@ public:
     /// Starts a camera's pass: its view-projection, and the lights gathered for it.
     void BeginPass(const Matrix4& viewProj);
     /// Draws `renderer` (its far mesh with `far`), and with it every renderer in `also` (same
-    /// mesh, material and lights) in one instanced call. With `overrideColor` it is drawn in
+    /// mesh, lights and material but for its colour) in one instanced call. With `overrideColor` it is drawn in
     /// that colour unlit, grown by `extrude` away from its bounds' centre (outlines).
     void Draw(const MeshRenderer& renderer, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f,
               bool far = false, std::span<MeshRenderer* const> also = {});

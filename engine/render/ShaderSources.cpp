@@ -25,12 +25,14 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMat;
 layout(location = 10) in vec3 aShapeScale;
+layout(location = 11) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform float uExtrude;
 uniform vec3 uCenter;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
     vec4 w = aModel * vec4(aPos * aShapeScale, 1.0);
     if (uExtrude > 0.0) {
@@ -41,6 +43,7 @@ void main() {
     vWorld = w.xyz;
     vNormal = aNormalMat * aNormal;
     vUv = aUv;
+    vColor = aColor;
     gl_Position = uViewProj * w;
 }
 )";
@@ -49,8 +52,8 @@ const std::string_view kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+flat in vec4 vColor;
 out vec4 fragColor;
-uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
@@ -62,7 +65,7 @@ uniform vec4 uPointPos[POINT_COUNT];
 uniform vec3 uPointColor[POINT_COUNT];
 #endif
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
 #if TEXTURED
     base *= texture(uTex, vUv * uTexScale);
 #endif

@@ -87,8 +87,9 @@ protected:
 };
 
 // A row of boxes sharing one mesh and material, turned and scaled differently, a lamp reaching
-// only the left ones, one box of another colour among them and a see-through box of the same
-// mesh drawn after them: instanced, they must look exactly as drawn one by one, in fewer calls.
+// only the left ones, one box of another colour among them (its colour goes with its instance)
+// and a see-through box of the same mesh drawn after them: instanced, they must look exactly
+// as drawn one by one, in fewer calls.
 TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     CameraLookingAtTheOrigin({0.0f, 1.0f, -4.5f});
 
@@ -123,9 +124,10 @@ TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     int differing = 0;
     for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != together[i];
     EXPECT_EQ(differing, 0);
-    // Lit boxes, unlit boxes, the red one and the glass: four calls at most for the eight.
+    // The boxes the lamp reaches, the others (the red one among them) and the glass: three
+    // calls for the eight.
     EXPECT_LT(togetherCalls, aloneCalls);
-    EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
+    EXPECT_LE(togetherCalls, aloneCalls - 8 + 3);
 }
 
 class WorldTexts : public Instancing {
