@@ -163,13 +163,14 @@ std::shared_ptr<const Mesh> Mesh::Sphere(float radius, int segments) {
     });
 }
 
-std::shared_ptr<const Mesh> Mesh::Capsule(float radius, float height, int segments) {
-    segments = std::max(segments + segments % 2, 4); // even: the two caps get the same rings
+std::shared_ptr<const Mesh> Mesh::Capsule(float radius, float height, int segments, int capRings) {
+    segments = std::max(segments + segments % 2, 4);
     height = std::max(height, 2.0f * radius);
-    return Cached({Shape::Capsule, radius, height, 0.0f, 0.0f, segments}, [&] {
+    capRings = capRings > 0 ? std::min(capRings, segments / 2) : segments / 2;
+    return Cached({Shape::Capsule, radius, height, static_cast<float>(capRings), 0.0f, segments}, [&] {
         Builder b;
         const float half = height * 0.5f - radius; // centre of each hemisphere
-        const int rings = segments;                // half for each end
+        const int rings = 2 * capRings;            // half for each end
         Revolve(b, segments, rings + 1, [&](float t) {
             // Rings 0..rings/2 the bottom cap, then the top cap; the one extra ring is the straight side.
             const float step = t * static_cast<float>(rings + 1);

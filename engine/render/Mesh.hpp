@@ -41,7 +41,10 @@ public:
     static std::shared_ptr<const Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
     static std::shared_ptr<const Mesh> Sphere(float radius = 0.5f, int segments = 24);
     /// Upright capsule (axis +Y); `height` includes both hemispherical ends (at least 2 x radius).
-    static std::shared_ptr<const Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16);
+    /// `segments` round it; each end takes `capRings` rings from its pole to the side (0: half
+    /// the segments, as round as the sides; fewer for ends that are mostly hidden, as a limb's).
+    static std::shared_ptr<const Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16,
+                                               int capRings = 0);
     /// Box of `size` with edges rounded by `radius` (clamped to half the smallest side).
     static std::shared_ptr<const Mesh> RoundedBox(Vector3 size = Vector3(1.0f), float radius = 0.1f,
                                                   int segments = 3);

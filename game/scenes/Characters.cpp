@@ -89,14 +89,16 @@ CustomerTransforms* BuildLook(Transform* customer, int customerIndex, int lookIn
     Part("Face", head, Mesh::Sphere(0.11f, 12), skin, {0.0f, 0.1f, 0.0f}, Mesh::Sphere(0.11f, 8));
     Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f, 1), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
     Part("Nose", head, Mesh::Box({0.03f, 0.04f, 0.04f}), Tint(skin, -0.15f), {0.0f, 0.09f, 0.11f});
+    // A limb's ends sit in the torso or pelvis and under the hand or in the shoe: two rings an
+    // end near, one far.
     for (Transform* arm : {leftArm, rightArm}) {
-        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 8), shirt, {0.0f, -armLength * 0.5f, 0.0f},
-             Mesh::Capsule(0.05f, armLength, 6));
+        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 8, 2), shirt, {0.0f, -armLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.05f, armLength, 6, 1));
         Part("Hand", arm, Mesh::Sphere(0.045f, 8), skin, {0.0f, -armLength, 0.0f}, Mesh::Sphere(0.045f, 6));
     }
     for (Transform* leg : {leftLeg, rightLeg}) {
-        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 8), trousers, {0.0f, -legLength * 0.5f, 0.0f},
-             Mesh::Capsule(0.07f, legLength, 6));
+        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 8, 2), trousers, {0.0f, -legLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.07f, legLength, 6, 1));
         const Vector3 shoe(0.1f, 0.07f, 0.22f);
         Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f, 1), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
              Mesh::Box(shoe));

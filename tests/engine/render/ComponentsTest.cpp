@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeshCase{"sphere", [] { return Mesh::Sphere(0.5f, 16); }, {0.5f, 0.5f, 0.5f}},
                       MeshCase{"capsule", [] { return Mesh::Capsule(0.3f, 1.8f, 11); }, {0.3f, 0.9f, 0.3f}},
                       MeshCase{"short capsule", [] { return Mesh::Capsule(0.5f, 0.2f); }, {0.5f, 0.5f, 0.5f}},
+                      MeshCase{"capsule, one ring an end", [] { return Mesh::Capsule(0.2f, 1.0f, 8, 1); }, {0.2f, 0.5f, 0.2f}},
                       MeshCase{"rounded box", [] { return Mesh::RoundedBox({2, 1, 0.5f}, 0.1f); }, {1.0f, 0.5f, 0.25f}},
                       MeshCase{"rounded box, radius too big", [] { return Mesh::RoundedBox({1, 1, 1}, 5.0f); },
                                {0.5f, 0.5f, 0.5f}},
