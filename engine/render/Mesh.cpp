@@ -123,6 +123,7 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
         const Vector3 &pa = vertices_[a].position, &pb = vertices_[b].position, &pc = vertices_[c].position;
         if (pa == pb || pb == pc || pc == pa) continue;
         indices_.insert(indices_.end(), {a, b, c});
+        longestEdge_ = std::max({longestEdge_, glm::distance(pa, pb), glm::distance(pb, pc), glm::distance(pc, pa)});
     }
 }
 

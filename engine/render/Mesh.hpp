@@ -32,6 +32,9 @@ public:
     Vector3 boundsMin() const { return min_; }
     Vector3 boundsMax() const { return max_; }
     Vector3 boundsCenter() const { return (min_ + max_) * 0.5f; }
+    /// The longest edge of its triangles (mesh space): how far apart the points are that a
+    /// value worked out at the corners is blended between.
+    float longestEdge() const { return longestEdge_; }
     /// Unique for the process's lifetime (the renderer's cache key).
     std::uint64_t id() const { return id_; }
 
@@ -58,6 +61,7 @@ private:
     std::vector<std::uint32_t> indices_;
     Vector3 min_{0.0f};
     Vector3 max_{0.0f};
+    float longestEdge_ = 0.0f;
     std::uint64_t id_ = 0;
 };
 
