@@ -64,7 +64,7 @@ void LightAssignment::Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick&
     std::uint16_t cornerLights[kMaxPointLights];
     for (const auto& [most, i] : ranked_) {
         const float d2 = ReachSquared(points_[i], lo, hi);
-        const bool blendable = longestEdge < kBlendedEdgeShare * std::sqrt(d2);
+        const bool blendable = most * longestEdge * longestEdge < kBlendable * d2;
         if ((pick.perPixel < kPerPixel || !blendable) && pick.perPixel < kMaxPointLights) {
             all.push_back(i);
             ++pick.perPixel;

@@ -38,10 +38,12 @@ public:
     /// Lights per pixel a draw always may have; more only where a light is too close for its
     /// triangles to blend it from their corners.
     static constexpr int kPerPixel = 2;
-    /// A light is blended from the corners when a mesh's longest edge is under this share of
-    /// its distance to the mesh's bounds: over a metre-wide cell with the lamp three metres off
-    /// that stays within a level or two of the per-pixel result.
-    static constexpr float kBlendedEdgeShare = 0.5f;
+    /// A light is blended from the corners while its most light on the mesh times the square of
+    /// (the mesh's longest edge over the light's distance) stays under this: the blend's error
+    /// grows with both, and at this bound it stays within a level or two of the per-pixel
+    /// result (a lamp three metres over cells 1.4 metres across is worked out per pixel; the
+    /// lamps beside it, dimmer and farther, are blended).
+    static constexpr float kBlendable = 0.1f;
     /// A light whose most light on a mesh is under this (in colour units) is left out: under
     /// half a level of an 8-bit channel.
     static constexpr float kNegligible = 0.002f;

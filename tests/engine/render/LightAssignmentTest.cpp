@@ -56,7 +56,7 @@ TEST_F(LightPicking, TheStrongestPerPixelTheSmoothOnesPerCornerTheNegligibleNone
     const Case cases[] = {
         {0.1f, {above, side}, {far}},   // a fine mesh: only the two strongest per pixel
         {2.0f, {above, side}, {far}},   // still short beside "Far"'s distance
-        {3.0f, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
+        {3.5f, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("longest edge " + std::to_string(c.longestEdge));
