@@ -41,8 +41,8 @@ constexpr std::array<Color, 4> Hairs{{{0.1f, 0.07f, 0.05f, 1}, {0.45f, 0.3f, 0.1
 
 /// Below this many pixels of bounding radius a body part takes its far mesh. Parts are long
 /// and thin or small and round, so their far meshes hold their outline well past the
-/// products' ten pixels: a customer by the back shelves is drawn with them.
-constexpr float PartFarBelowPixels = 24.0f;
+/// products' ten pixels: a customer queuing or by the back shelves is drawn with them.
+constexpr float PartFarBelowPixels = 32.0f;
 
 /// A body part; `far` is the simpler mesh drawn while the part looks small on screen.
 GameObject* Part(const char* name, Transform* bone, std::shared_ptr<const Mesh> mesh, Color color, Vector3 at,

@@ -253,7 +253,8 @@ void BuildBuilding(Store& store) {
     const float halfW = l.width * 0.5f;
     const float h = l.wallHeight;
 
-    // The floor, back wall and ceiling are drawn in tiles, each lit only by the lamps over it.
+    // The floor and ceiling are drawn in tiles, each lit only by the lamps over it (the walls
+    // are reached by two or three lamps each, which they would keep).
     TileFace(MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor),
              {l.width, 0.2f, l.depth}, {0.0f, 1.0f, 0.0f});
     MakeWalkable("Pavement", root, {l.pavementWidth, 0.2f, l.pavementDepth}, {0.0f, -0.1f, -l.pavementDepth * 0.5f},
@@ -261,8 +262,7 @@ void BuildBuilding(Store& store) {
     BuildStreet(l, root);
 
     const Material wall = Material::Colored(WallColor);
-    TileFace(MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall),
-             {l.width + 0.4f, h, 0.2f}, {0.0f, 0.0f, -1.0f});
+    MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall);
     MakeWall("Left Wall", root, {0.2f, h, l.depth}, {-halfW - 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
     MakeWall("Right Wall", root, {0.2f, h, l.depth}, {halfW + 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
     TileFace(MakeSolid("Ceiling", root, Mesh::Box({l.width + 0.4f, 0.1f, l.depth + 0.2f}),
