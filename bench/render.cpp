@@ -460,6 +460,28 @@ int main(int argc, char** argv) {
                         at < atFull ? "it helped" : "it did NOT help");
         }
     }
+    // The rendering targets, for the kind of run this is (two cores or more).
+    std::printf("against the targets (%s):\n", cpus <= 2 ? "two cores" : "all cores");
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    for (const Frames& f : kinds) {
+        const bool evening = std::string(f.name) == "evening";
+        const double median = f.wall.Percentile(50), p99 = f.wall.Percentile(99);
+        if (cpus <= 2) {
+            if (evening)
+                std::printf("  evening median %.2f ms < 16.7: %s; p99 %.2f ms < 25: %s\n", median, verdict(median < 16.7),
+                            p99, verdict(p99 < 25.0));
+        } else {
+            const double ratio = median / clearMedian, most = evening ? 3.5 : 3.0;
+            std::printf("  %s median %.1fx clear-only <= %.1fx: %s; p99 %.2f ms < 8: %s\n", f.name, ratio, most,
+                        verdict(ratio <= most), p99, verdict(p99 < 8.0));
+        }
+        std::printf("  %s triangles median %.0f (most %.0f) <= 10000: %s\n", f.name, f.triangles.Percentile(50),
+                    f.triangles.Percentile(100), verdict(f.triangles.Percentile(50) <= 10000.0));
+        for (const Frames& g : fullSize)
+            if (std::string(g.name) == f.name)
+                std::printf("  %s at the automatic scale %.2f no slower than at 1.00: %s\n", f.name,
+                            static_cast<double>(f.Scale()), verdict(f.wall.Percentile(50) <= g.wall.Percentile(50)));
+    }
     std::printf("render scale decisions: %s\n", scaleLines.empty() ? "none" : "");
     for (const std::string& line : scaleLines) std::printf("  %s\n", line.c_str());
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);
