@@ -11,9 +11,6 @@ namespace engine {
 
 namespace {
 
-/// Metres: a mesh smaller than this every way is lit as the grid cells of this size it lies in.
-constexpr float kSmallMesh = 1.0f;
-
 /// The item's mesh's longest edge in the world: stretched by its transform's largest scale.
 float WorldLongestEdge(const DrawItem& item) {
     const Matrix4& m = item.renderer->transform()->localToWorldMatrix();
@@ -35,13 +32,7 @@ void OpaquePass::Draw(std::vector<DrawItem>& opaque) {
     gl_.SetAlphaBlending(false);
 
     for (DrawItem& item : opaque) {
-        auto [lo, hi] = item.renderer->WorldBounds();
-        // A small mesh is lit as the metre cells it lies in: neighbours (the items on a shelf,
-        // a customer's parts) get the same lights and share their draws.
-        if (glm::all(glm::lessThan(hi - lo, Vector3(kSmallMesh)))) {
-            lo = glm::floor(lo / kSmallMesh) * kSmallMesh;
-            hi = glm::ceil(hi / kSmallMesh) * kSmallMesh;
-        }
+        const auto [lo, hi] = item.renderer->WorldBounds();
         lights_.Pick(lo, hi, WorldLongestEdge(item), item.lights);
     }
     int sinceFlush = 0;
