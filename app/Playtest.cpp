@@ -4,6 +4,7 @@
 #include "app/Invariants.hpp"
 #include "app/PlaytestRecorder.hpp"
 #include "app/RecordedInput.hpp"
+#include "app/ShownTexts.hpp"
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/CharConv.hpp"
@@ -18,6 +19,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Outline.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -206,10 +208,11 @@ double ParseSeconds(std::string_view text) {
 // --- Conditions ----------------------------------------------------------------------------
 
 struct Condition {
-    enum class Kind { Key, Active, Text, Log, At } kind = Kind::Key;
+    enum class Kind { Key, Active, Text, Log, At, Latin } kind = Kind::Key;
     std::string subject; ///< key name or path
     std::string op;
-    std::string value;   ///< comparison value, expected text or log line
+    std::string value;   ///< comparison value, expected text (shaped as the game shows Arabic) or log line
+    std::vector<std::string> allowed; ///< `latin`: the words that may show
     bool absentValue = false;
     bool expectActive = false;
     std::string source;  ///< as written, for messages
@@ -227,7 +230,7 @@ Condition ParseCondition(std::string_view text) {
     Cursor in(text);
     Condition c;
     c.source = std::string(Trim(text));
-    const std::string kind = in.Next("condition (key, active, text or log)");
+    const std::string kind = in.Next("condition (key, active, text, log, at or latin)");
     if (kind == "key") {
         c.kind = Condition::Kind::Key;
         c.subject = in.Next("key name");
@@ -256,7 +259,8 @@ Condition ParseCondition(std::string_view text) {
     } else if (kind == "text") {
         c.kind = Condition::Kind::Text;
         c.subject = in.Next("path");
-        c.value = in.Next("text");
+        // Arabic is written in logical order, as the sheet holds it; the game shows it shaped.
+        c.value = ArabicShaper::Shape(in.Next("text"));
         in.ExpectEnd();
     } else if (kind == "log") {
         c.kind = Condition::Kind::Log;
@@ -267,8 +271,16 @@ Condition ParseCondition(std::string_view text) {
         c.subject = in.Next("path");
         c.value = in.Next("key prefix");
         in.ExpectEnd();
+    } else if (kind == "latin") {
+        c.kind = Condition::Kind::Latin;
+        if (in.Next("'none'") != "none") Fail("'latin' is followed by 'none' (and 'but WORD ...' for the words that may show)");
+        if (!in.AtEnd()) {
+            if (in.Next("'but'") != "but") Fail("after 'latin none' comes 'but WORD ...' or nothing");
+            if (in.AtEnd()) Fail("'but' names at least one word");
+            while (!in.AtEnd()) c.allowed.push_back(in.Next("word"));
+        }
     } else {
-        Fail("unknown condition '" + kind + "' (use key, active, text, log or at)");
+        Fail("unknown condition '" + kind + "' (use key, active, text, log, at or latin)");
     }
     return c;
 }
@@ -1107,6 +1119,15 @@ Verdict Driver::Evaluate(const Condition& c) {
     }
     case Condition::Kind::Log:
         return {log_.Contains(c.value), "no line " + Quote(c.value) + " was logged"};
+    case Condition::Kind::Latin: {
+        const std::vector<ShownText> shown = ShownLatinTexts(engine_, c.allowed);
+        constexpr std::size_t Named = 6;
+        std::string why;
+        for (std::size_t i = 0; i < shown.size() && i < Named; ++i)
+            why += (i ? "; " : "") + shown[i].path + " shows " + Quote(shown[i].text);
+        if (shown.size() > Named) why += "; and " + std::to_string(shown.size() - Named) + " more";
+        return {shown.empty(), shown.empty() ? "no shown text holds a Latin word" : why};
+    }
     case Condition::Kind::At: {
         GameObject* object = FindPath(c.subject);
         if (!object) return {false, "no object at " + c.subject};
