@@ -1,4 +1,5 @@
 #include "app/PlaytestDriver.hpp"
+#include "app/ShownTexts.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/platform/Prefs.hpp"
@@ -101,6 +102,15 @@ Verdict Driver::Evaluate(const Condition& c) {
     }
     case Condition::Kind::Log:
         return {log_.Contains(c.value), "no line " + Quote(c.value) + " was logged"};
+    case Condition::Kind::Latin: {
+        const std::vector<ShownText> shown = ShownLatinTexts(engine_, c.allowed);
+        constexpr std::size_t Named = 6;
+        std::string why;
+        for (std::size_t i = 0; i < shown.size() && i < Named; ++i)
+            why += (i ? "; " : "") + shown[i].path + " shows " + Quote(shown[i].text);
+        if (shown.size() > Named) why += "; and " + std::to_string(shown.size() - Named) + " more";
+        return {shown.empty(), shown.empty() ? "no shown text holds a Latin word" : why};
+    }
     case Condition::Kind::At: {
         GameObject* object = FindPath(c.subject);
         if (!object) return {false, "no object at " + c.subject};

@@ -3,6 +3,7 @@
 #include "app/CommandLine.hpp"
 #include "app/Playtest.hpp"
 #include "app/PlaytestRecorder.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -138,7 +139,7 @@ Condition ParseCondition(std::string_view text) {
     Cursor in(text);
     Condition c;
     c.source = std::string(Trim(text));
-    const std::string kind = in.Next("condition (key, active, text or log)");
+    const std::string kind = in.Next("condition (key, active, text, log, at or latin)");
     if (kind == "key") {
         c.kind = Condition::Kind::Key;
         c.subject = in.Next("key name");
@@ -167,7 +168,8 @@ Condition ParseCondition(std::string_view text) {
     } else if (kind == "text") {
         c.kind = Condition::Kind::Text;
         c.subject = in.Next("path");
-        c.value = in.Next("text");
+        // Arabic is written in logical order, as the sheet holds it; the game shows it shaped.
+        c.value = engine::ArabicShaper::Shape(in.Next("text"));
         in.ExpectEnd();
     } else if (kind == "log") {
         c.kind = Condition::Kind::Log;
@@ -178,8 +180,16 @@ Condition ParseCondition(std::string_view text) {
         c.subject = in.Next("path");
         c.value = in.Next("key prefix");
         in.ExpectEnd();
+    } else if (kind == "latin") {
+        c.kind = Condition::Kind::Latin;
+        if (in.Next("'none'") != "none") Fail("'latin' is followed by 'none' (and 'but WORD ...' for the words that may show)");
+        if (!in.AtEnd()) {
+            if (in.Next("'but'") != "but") Fail("after 'latin none' comes 'but WORD ...' or nothing");
+            if (in.AtEnd()) Fail("'but' names at least one word");
+            while (!in.AtEnd()) c.allowed.push_back(in.Next("word"));
+        }
     } else {
-        Fail("unknown condition '" + kind + "' (use key, active, text, log or at)");
+        Fail("unknown condition '" + kind + "' (use key, active, text, log, at or latin)");
     }
     return c;
 }

@@ -48,10 +48,11 @@ std::optional<T> ParseNumber(std::string_view text) {
 
 /// An `until` or `expect` condition as read.
 struct Condition {
-    enum class Kind { Key, Active, Text, Log, At } kind = Kind::Key;
+    enum class Kind { Key, Active, Text, Log, At, Latin } kind = Kind::Key;
     std::string subject; ///< key name or path
     std::string op;
-    std::string value;   ///< comparison value, expected text or log line
+    std::string value;   ///< comparison value, expected text (shaped as the game shows Arabic) or log line
+    std::vector<std::string> allowed; ///< `latin`: the words that may show
     bool absentValue = false;
     bool expectActive = false;
     std::string source;  ///< as written, for messages

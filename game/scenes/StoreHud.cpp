@@ -89,8 +89,11 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.canvas = ui::MakeCanvas("HUD", 0);
     Transform* root = hud.canvas->transform();
 
-    // On-screen controls. The look area lies under the buttons, which are drawn after it.
-    Transform* controls = ui::MakeRect("Controls", root, RectSpec::Stretch())->transform();
+    // On-screen controls. The look area lies under the buttons, which are drawn after it. They
+    // keep their sides in a right-to-left language: the thumbs do not change hands.
+    engine::RectTransform* controlsRect = ui::MakeRect("Controls", root, RectSpec::Stretch());
+    controlsRect->layoutDirection = engine::LayoutDirection::LeftToRight;
+    Transform* controls = controlsRect->transform();
     hud.controls = controls->gameObject()->AddComponent<engine::CanvasGroup>();
     hud.lookArea = ui::MakePanel("Look Area", controls, RectSpec::At({1.0f, 0.0f}, {0.0f, 0.0f}, {1150.0f, 1080.0f}), Clear)
                        ->gameObject()
@@ -299,6 +302,9 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     }
     hud.cardDelete = ui::MakeButton("Delete", card, RectSpec::At({0.0f, 1.0f}, {405.0f, -620.0f}, {160.0f, 100.0f}),
                                     "Del", {1.0f, 0.85f, 0.6f, 1.0f});
+    // A keypad reads 1 2 3 in every language: its keys keep their places in a mirrored panel.
+    for (const auto& [digit, key] : hud.keys) key->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
+    hud.cardDelete->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
     hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
