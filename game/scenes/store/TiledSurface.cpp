@@ -50,7 +50,9 @@ struct Builder {
     }
     /// A face of a box of half size `half`: its four corners, or a frame `border` wide round a hole.
     void Face(Vector3 half, Vector3 normal, float border) {
-        const auto [u, v] = InPlane(normal);
+        // Named copies, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+        const auto axes = InPlane(normal);
+        const Vector3 u = axes.first, v = axes.second;
         // Each corner as the sum of exact axis terms, as the box's own mesh has them.
         auto at = [&](float su, float sv, float inset) {
             return normal * glm::dot(glm::abs(normal), half) + u * (su * (glm::dot(glm::abs(u), half) - inset)) +
