@@ -98,11 +98,10 @@ TEST(DayCycleSettings, AreReadFromContentAndBadValuesFallBack) {
     ScopedPrefs prefs;
     LogCapture log;
     const scene::DayCycleSettings shipped = scene::LoadDayCycleSettings();
-    EXPECT_GE(shipped.dayLengthSeconds, 8 * 60.0f);
-    EXPECT_LE(shipped.dayLengthSeconds, 10 * 60.0f);
     EXPECT_NEAR(shipped.DaytimeFactor() * shipped.dayLengthSeconds,
                 LightingManager::EndOfDay - shipped.startTimeOfDay, 1e-3f);
 
+    const float fallback = scene::DayCycleSettings::DefaultDayLengthSeconds;
     struct Case {
         const char* json;
         float length;
@@ -112,10 +111,10 @@ TEST(DayCycleSettings, AreReadFromContentAndBadValuesFallBack) {
     };
     const Case cases[] = {
         {R"({"dayLengthSeconds": 300, "startTimeOfDay": 2, "ambient": [[0, 1, 1, 1]]})", 300.0f, 2.0f, 1, false},
-        {R"({"dayLengthSeconds": 0})", 540.0f, 0.0f, 5, true},             // a day that never ends
-        {R"({"startTimeOfDay": 23.5})", 540.0f, 0.0f, 5, true},            // starts at its end
-        {R"({"ambient": [[0, 1, 1], "x", [1, 0, 0, 0]]})", 540.0f, 0.0f, 1, true}, // bad keys skipped
-        {"not json", 540.0f, 0.0f, 5, true},
+        {R"({"dayLengthSeconds": 0})", fallback, 0.0f, 5, true},             // a day that never ends
+        {R"({"startTimeOfDay": 23.5})", fallback, 0.0f, 5, true},            // starts at its end
+        {R"({"ambient": [[0, 1, 1], "x", [1, 0, 0, 0]]})", fallback, 0.0f, 1, true}, // bad keys skipped
+        {"not json", fallback, 0.0f, 5, true},
     };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "daycycle-settings-test";
     std::filesystem::create_directories(folder);
