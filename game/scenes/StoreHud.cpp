@@ -192,8 +192,10 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                        RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {320.0f, 100.0f}), "Leave counter",
                                        ButtonColor);
     hud.leaveCheckout->gameObject()->SetActive(false);
-    hud.nextDayPanel = ui::MakeRect("Next Day Panel", root, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -150.0f}))
-                           ->gameObject();
+    // Under the day panel, to the left of the counter's work in the checkout view: a click meant
+    // for an item, the bag, the till or a payment panel never ends the day.
+    hud.nextDayPanel =
+        ui::MakeRect("Next Day Panel", root, RectSpec::At({0.0f, 1.0f}, {20.0f, -392.0f}, {330.0f, 84.0f}))->gameObject();
     hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next Day",
                                  GoColor);
     hud.nextDay->gameObject()->SetActive(false);
