@@ -184,6 +184,12 @@ struct Window::Impl {
         if (wantRelative != relative) {
             relative = wantRelative;
             SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+            // Freed, the pointer clicks where it shows again.
+            if (!relative) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                input.QueueMouseMove(ToPixels(static_cast<float>(x), static_cast<float>(y)));
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "engine/input/Input.hpp"
 
+#include "engine/core/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 
 #include <algorithm>
@@ -116,7 +117,11 @@ std::optional<Vector2> Input::worldPress() {
     const auto taken = [events](int pointerId) { return events && events->PressTakenByUI(pointerId); };
     for (const Touch& touch : s->touches())
         if (touch.phase == TouchPhase::Began && !taken(touch.fingerId)) return touch.position;
-    if (s->mouseButtonDown(0) && !taken(MousePointerId)) return s->mousePosition();
+    if (s->mouseButtonDown(0) && !taken(MousePointerId)) {
+        // A held pointer clicks where the crosshair is.
+        if (s->cursorLocked) return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) * 0.5f;
+        return s->mousePosition();
+    }
     return std::nullopt;
 }
 const std::string& Input::inputString() {
@@ -283,6 +288,9 @@ void InputSystem::ApplyButton(const ButtonEvent& e) {
     (e.down ? mouseDown_ : mouseUp_)[b] = true;
     if (e.button != 0) return;
     EventSystem& events = engine_.GetService<EventSystem>();
+    // A held, hidden pointer presses no widget under where it was last seen; its release is
+    // passed on, so a press made before the hold still ends.
+    if (e.down && cursorLocked) return;
     if (e.down)
         events.PointerDown(MousePointerId, mousePosition_);
     else

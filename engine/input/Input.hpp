@@ -93,7 +93,9 @@ struct Input {
     static bool touchInUse();
 
     /// A locked cursor turns mouse motion into look input without a held button; the window
-    /// backend hides the cursor and switches to relative motion while it is set.
+    /// backend hides the cursor and switches to relative motion while it is set. While it is
+    /// locked the left button presses no widget (it goes down for the world only, and
+    /// worldPress() is the screen's centre, where the crosshair is).
     static bool cursorLocked();
     static void SetCursorLocked(bool locked);
 

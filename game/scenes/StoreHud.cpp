@@ -223,7 +223,8 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.shopNameRefused->SetActive(false);
     hud.shopNamePanel = naming->gameObject();
 
-    Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
+    // Room under the rows for the desktop's mouse-look row (DesktopHud).
+    Transform* settings = Modal("Settings Panel", root, {900.0f, 780.0f});
     Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
     auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
         Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {290.0f, 60.0f}),
