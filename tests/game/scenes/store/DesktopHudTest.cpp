@@ -300,6 +300,13 @@ TEST_F(DesktopStore, LookingWithoutAButtonTakesThePointerOnAClickAndEscGivesItBa
     EXPECT_FALSE(pause->activeSelf()) << "the first Esc only gives the pointer back";
     Key(engine::Key::Escape);
     EXPECT_TRUE(pause->activeSelf());
+
+    // The store built again (the next day, a restart) shows the saved setting switched on.
+    SceneManager::LoadScene(game::StoreScene);
+    for (int i = 0; i < 3; ++i) engine.Frame();
+    toggle = Find("HUD/Settings Panel/Mouse Look Row/Mouse Look Toggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->GetComponent<Image>()->sprite.get(), UIHandler::Instance()->on.get());
 }
 
 } // namespace
