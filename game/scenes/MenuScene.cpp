@@ -1,6 +1,7 @@
 #include "game/scenes/MenuScene.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/frontend/AgeAndGender.hpp"
@@ -147,7 +148,7 @@ void BuildLanguage(Menu& menu) {
     localize->myData.myTextString = caption->text;
     engine::Dropdown* language = ui::MakeDropdown("LanguageDropdown", menu.root,
                                                   RectSpec::At({1.0f, 0.0f}, {-40.0f, 40.0f}, {400.0f, 110.0f}),
-                                                  {"English", "العربية", "Português"});
+                                                  {"English", engine::ArabicShaper::Shape("العربية"), "Português"});
     if (Text* chosen = language->gameObject()->GetComponentInChildren<Text>()) chosen->fontSize = 44;
     auto* handler = language->gameObject()->AddComponent<DropdownHandler>();
     language->onValueChanged.AddPersistentListener(handler, &DropdownHandler::OnDropdownValueChanged);

@@ -89,8 +89,11 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.canvas = ui::MakeCanvas("HUD", 0);
     Transform* root = hud.canvas->transform();
 
-    // On-screen controls. The look area lies under the buttons, which are drawn after it.
-    Transform* controls = ui::MakeRect("Controls", root, RectSpec::Stretch())->transform();
+    // On-screen controls. The look area lies under the buttons, which are drawn after it. They
+    // keep their sides in a right-to-left language: the thumbs do not change hands.
+    engine::RectTransform* controlsRect = ui::MakeRect("Controls", root, RectSpec::Stretch());
+    controlsRect->layoutDirection = engine::LayoutDirection::LeftToRight;
+    Transform* controls = controlsRect->transform();
     hud.controls = controls->gameObject()->AddComponent<engine::CanvasGroup>();
     hud.lookArea = ui::MakePanel("Look Area", controls, RectSpec::At({1.0f, 0.0f}, {0.0f, 0.0f}, {1150.0f, 1080.0f}), Clear)
                        ->gameObject()
@@ -192,8 +195,10 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                        RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {320.0f, 100.0f}), "Leave counter",
                                        ButtonColor);
     hud.leaveCheckout->gameObject()->SetActive(false);
-    hud.nextDayPanel = ui::MakeRect("Next Day Panel", root, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -150.0f}))
-                           ->gameObject();
+    // Under the day panel, to the left of the counter's work in the checkout view: a click meant
+    // for an item, the bag, the till or a payment panel never ends the day.
+    hud.nextDayPanel =
+        ui::MakeRect("Next Day Panel", root, RectSpec::At({0.0f, 1.0f}, {20.0f, -392.0f}, {330.0f, 84.0f}))->gameObject();
     hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next Day",
                                  GoColor);
     hud.nextDay->gameObject()->SetActive(false);
@@ -221,7 +226,8 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.shopNameRefused->SetActive(false);
     hud.shopNamePanel = naming->gameObject();
 
-    Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
+    // Room under the rows for the desktop's mouse-look row (DesktopHud).
+    Transform* settings = Modal("Settings Panel", root, {900.0f, 780.0f});
     Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
     auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
         Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {290.0f, 60.0f}),
@@ -299,6 +305,9 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     }
     hud.cardDelete = ui::MakeButton("Delete", card, RectSpec::At({0.0f, 1.0f}, {405.0f, -620.0f}, {160.0f, 100.0f}),
                                     "Del", {1.0f, 0.85f, 0.6f, 1.0f});
+    // A keypad reads 1 2 3 in every language: its keys keep their places in a mirrored panel.
+    for (const auto& [digit, key] : hud.keys) key->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
+    hud.cardDelete->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
     hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
                                    ButtonColor);
     hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
