@@ -13,6 +13,8 @@ engine::Key KeyForCode(std::string_view code) {
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return at(Key::A, code[3] - 'A');
     if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
         return at(Key::Alpha0, code[5] - '0');
+    if (code.size() == 7 && code.substr(0, 6) == "Numpad" && code[6] >= '0' && code[6] <= '9')
+        return at(Key::Keypad0, code[6] - '0');
     if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
         int n = 0;
         for (char c : code.substr(1)) {
@@ -30,7 +32,8 @@ engine::Key KeyForCode(std::string_view code) {
         {"Enter", Key::Return},          {"NumpadEnter", Key::KeypadEnter}, {"Backspace", Key::Backspace},
         {"Delete", Key::Delete},         {"Tab", Key::Tab},                 {"ShiftLeft", Key::LeftShift},
         {"ShiftRight", Key::RightShift}, {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
-        {"AltLeft", Key::LeftAlt},       {"AltRight", Key::RightAlt},
+        {"AltLeft", Key::LeftAlt},       {"AltRight", Key::RightAlt},       {"Period", Key::Period},
+        {"Comma", Key::Comma},           {"NumpadDecimal", Key::KeypadPeriod},
     };
     for (const auto& entry : named)
         if (entry.code == code) return entry.key;

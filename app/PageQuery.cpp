@@ -32,7 +32,17 @@ bool Decode(std::string_view text, std::string& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 3> kValueOptions{"seed", "date", "playtest"};
+constexpr std::array<std::string_view, 2> kValueOptions{"seed", "date"};
+
+/// A playtest's name: letters, digits, '_' and '-', so it names a file of the site's playtest
+/// folder and nothing beyond it.
+bool IsPlaytestName(std::string_view name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -43,6 +53,7 @@ PageQuery ReadPageQuery(std::string_view query, const std::filesystem::path& dat
         if (result.error.empty()) result.error = std::move(sentence);
     };
     bool fresh = false;
+    std::string playtest;
     while (!query.empty()) {
         const std::size_t end = query.find('&');
         const std::string_view pair = query.substr(0, end);
@@ -66,6 +77,14 @@ PageQuery ReadPageQuery(std::string_view query, const std::filesystem::path& dat
             }
             continue;
         }
+        if (name == "playtest") {
+            if (IsPlaytestName(value))
+                playtest = value;
+            else
+                fail("playtest takes the name of one of the site's playtests (letters, digits, _ and -), not '" + value +
+                     "'");
+            continue;
+        }
         bool option = false;
         for (std::string_view known : kValueOptions)
             if (name == known) option = true;
@@ -80,7 +99,14 @@ PageQuery ReadPageQuery(std::string_view query, const std::filesystem::path& dat
         }
         result.settings.emplace_back(std::move(name), std::move(value));
     }
-    if (fresh) {
+    if (!playtest.empty()) {
+        // A save of its own in the page's memory, as a test's data folder: the player's is
+        // neither read nor touched, and every run starts fresh.
+        result.arguments.push_back("--playtest");
+        result.arguments.push_back((std::filesystem::path(PagePlaytestFolder) / (playtest + ".play")).string());
+        result.arguments.push_back("--data-dir");
+        result.arguments.push_back((std::filesystem::path(PagePlaytestData) / playtest).string());
+    } else if (fresh) {
         result.arguments.push_back("--fresh");
         result.arguments.push_back("--data-dir");
         result.arguments.push_back(dataFolder.string());

@@ -23,9 +23,15 @@ struct PageQuery {
     bool ok() const { return error.empty(); }
 };
 
+/// Where the page puts the playtest a query names (web/playtest.js fetches it there), and the
+/// in-memory folders its runs keep their saves in.
+inline constexpr const char* PagePlaytestFolder = "/playtests";
+inline constexpr const char* PagePlaytestData = "/playtest-data";
+
 /// Reads `query` (with or without its leading '?'; names and values %-escaped, '+' a space).
-/// The page's options are seed, date, playtest (values) and fresh (no value, or 1/true/yes,
-/// 0/false/no); fresh starts over in `dataFolder`.
+/// The page's options are seed, date (values), fresh (no value, or 1/true/yes, 0/false/no),
+/// which starts over in `dataFolder`, and playtest=NAME, which plays the site's
+/// playtests/NAME.play on a fresh save of its own in memory (fresh is then not needed).
 PageQuery ReadPageQuery(std::string_view query, const std::filesystem::path& dataFolder);
 
 } // namespace app

@@ -92,6 +92,9 @@ EM_JS(void, InstallPageBehaviour, (), {
     page.field = field;
 });
 
+/// A buffer of the Screen's size shown whole, its proportions kept.
+EM_JS(void, FitCanvas, (), { document.querySelector('#canvas').style.objectFit = 'contain'; });
+
 EM_JS(int, PointerIsCoarse, (), { return Module['page'] && Module['page'].coarse ? 1 : 0; });
 
 EM_JS(void, FocusTextEntry, (int on), {
@@ -140,6 +143,7 @@ struct Window::Impl {
     int earlySystem = 0, renderSystem = 0;
     int focusListener = 0, blurListener = 0;
     bool drawing = true;
+    bool sizedByScreen = false; ///< WindowOptions::sizedByScreen
     bool textEntry = false;
     bool lookLock = false;    ///< the pointer is locked for a right-button look
     bool gameLock = false;    ///< the game asked for a locked cursor
@@ -167,10 +171,15 @@ struct Window::Impl {
 
     /// The drawing buffer follows the canvas's size on the page (rotation, a resized window,
     /// the keyboard coming up) and the device pixel ratio (a page zoomed, another screen).
+    /// Sized by the Screen instead, the buffer takes the Screen's pixels and the page fits them in.
     void UpdateSize() {
         double cssWidth = 0.0, cssHeight = 0.0;
         emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-        const CanvasScale wanted = CanvasFor(cssWidth, cssHeight, emscripten_get_device_pixel_ratio());
+        CanvasScale wanted = CanvasFor(cssWidth, cssHeight, emscripten_get_device_pixel_ratio());
+        if (sizedByScreen) {
+            wanted.pixelWidth = engine::Screen::width();
+            wanted.pixelHeight = engine::Screen::height();
+        }
         if (wanted.pixelWidth != canvas.pixelWidth || wanted.pixelHeight != canvas.pixelHeight)
             emscripten_set_canvas_element_size(kCanvas, wanted.pixelWidth, wanted.pixelHeight);
         canvas = wanted;
@@ -332,7 +341,9 @@ std::unique_ptr<Window> Window::Open(engine::Engine& engine, const WindowOptions
     impl->renderer = std::make_unique<engine::Renderer>();
     if (!impl->renderer->Initialize(error)) return nullptr;
     impl->engine = &engine;
+    impl->sizedByScreen = options.sizedByScreen;
     InstallPageBehaviour();
+    if (options.sizedByScreen) FitCanvas();
     impl->UpdateSize();
 
     Impl* raw = impl.get();

@@ -2,8 +2,11 @@
 // session and its window live on the heap, and the browser's frame callback runs a frame each
 // time it is called, long after main has returned. Being hidden (another tab, the phone's home
 // screen) pauses the game and keeps what it saved; being closed finishes it as a quit would.
+// With ?playtest=NAME each callback plays the script on for a slice of time instead, and the
+// result goes to the console and the page's title.
 
 #include "app/PageQuery.hpp"
+#include "app/Playtest.hpp"
 #include "app/Session.hpp"
 #include "app/Window.hpp"
 #include "app/web/Probe.hpp"
@@ -13,6 +16,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/FrameAllocator.hpp"
+#include "engine/platform/HttpClient.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <emscripten/emscripten.h>
@@ -21,13 +25,23 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
+
+/// How long a callback plays a playtest on before it draws and hands the page back.
+constexpr double kPlaytestSliceMs = 50.0;
+/// As long as a headless run waits for a transfer to finish before its next frame.
+constexpr double kTransferWaitMs = 10000.0;
 
 /// The running game: what the frame callback and the page's events reach.
 struct Page {
     std::unique_ptr<app::Session> session;
     std::unique_ptr<app::Window> window;
+    std::unique_ptr<app::PlaytestRun> playtest;
+    std::string playtestName;
+    std::ostringstream playtestReport;
+    double transferWaitSince = -1.0; ///< when the run began waiting for a transfer; < 0: not waiting
     bool ended = false;
     bool firstFrameTold = false;
 };
@@ -40,6 +54,8 @@ EM_JS(char*, PageQueryText, (), { return allocateUTF8(location.search || ""); })
 EM_JS(void, ShowPageStatus, (const char* text, int failed), {
     if (Module['showStatus']) Module['showStatus'](UTF8ToString(text), !!failed);
 });
+
+EM_JS(void, SetPageTitle, (const char* text), { document.title = UTF8ToString(text); });
 
 EM_JS(void, TellFirstFrame, (), {
     if (Module['firstFrame']) Module['firstFrame']();
@@ -62,6 +78,46 @@ void End(Page& page, int exitCode) {
     const int code = page.session->Finish(exitCode);
     ShowPageStatus(code == 0 ? "The game has ended; reload the page to play again." : "The game has ended with an error.",
                    code != 0);
+}
+
+/// A run on the stepped clock starts no frame while a transfer is on its way (up to 10 s), as the
+/// desktop's waits at the frame's start: a download lands at the same frame every run.
+bool WaitingForTransfer(Page& page) {
+    const engine::HttpClient& http = engine::HttpClient::Instance();
+    if (http.PendingCount() <= http.ReadyCount()) {
+        page.transferWaitSince = -1.0;
+        return false;
+    }
+    const double now = emscripten_get_now();
+    if (page.transferWaitSince < 0.0) page.transferWaitSince = now;
+    return now - page.transferWaitSince < kTransferWaitMs;
+}
+
+/// Plays the playtest on for a slice and draws the slice's last frame; the result at its end.
+EM_BOOL OnPlaytestFrame(double, void*) {
+    Page& page = *g_page;
+    if (page.ended) return EM_FALSE;
+    const double start = emscripten_get_now();
+    bool playing = true;
+    for (bool last = false; playing && !last;) {
+        if (WaitingForTransfer(page)) break;
+        last = emscripten_get_now() - start >= kPlaytestSliceMs;
+        page.window->SetDrawing(last);
+        playing = page.playtest->Step();
+    }
+    page.window->SetDrawing(true);
+    if (!page.firstFrameTold) {
+        page.firstFrameTold = true;
+        TellFirstFrame();
+    }
+    if (playing) return EM_TRUE;
+    const int code = page.playtest->code();
+    const std::string report = page.playtestReport.str();
+    std::cout << report << std::flush;
+    std::string line = report.substr(0, report.find('\n'));
+    SetPageTitle(("playtest " + page.playtestName + (code == 0 ? " passed: " : " failed: ") + line).c_str());
+    End(page, code);
+    return EM_FALSE;
 }
 
 EM_BOOL OnFrame(double, void*) {
@@ -121,13 +177,16 @@ int main() {
         parsed = app::ParseCommandLine({});
     }
 
+    const std::string playtestName = parsed.options.playtest.stem().string();
     int exitCode = 0;
     std::unique_ptr<app::Session> session = app::Session::Start(parsed.options, std::cerr, exitCode);
     if (!session) {
         ShowPageStatus("The game could not start; the browser's console says why.", 1);
+        if (!playtestName.empty()) SetPageTitle(("playtest " + playtestName + " failed: the game could not start").c_str());
         return exitCode;
     }
     app::WindowOptions options;
+    options.sizedByScreen = !playtestName.empty();
     std::string error;
     std::unique_ptr<app::Window> window = app::Window::Open(session->engine(), options, error);
     if (!window) {
@@ -136,10 +195,21 @@ int main() {
         session->Finish(2);
         return 2;
     }
-    g_page = new Page{std::move(session), std::move(window)};
+    g_page = new Page;
+    g_page->session = std::move(session);
+    g_page->window = std::move(window);
     app::OfferProbe();
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     ListenForPageHide();
+    if (!playtestName.empty()) {
+        // Not paused when hidden: what the game does is the script's to say.
+        g_page->playtestName = playtestName;
+        g_page->playtest = std::make_unique<app::PlaytestRun>(g_page->session->engine(), g_page->session->script(),
+                                                              g_page->playtestReport, g_page->session->recorder());
+        SetPageTitle(("playtest " + playtestName + " playing").c_str());
+        emscripten_request_animation_frame_loop(&OnPlaytestFrame, nullptr);
+        return 0;
+    }
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     emscripten_request_animation_frame_loop(&OnFrame, nullptr);
     return 0;
 }

@@ -18,10 +18,13 @@ TEST(BrowserEvents, KeysByTheirCodeAndNothingForOthers) {
         {"F11", Key::F11},         {"F12", Key::F12},          {"ArrowUp", Key::UpArrow},
         {"Escape", Key::Escape},   {"Enter", Key::Return},     {"NumpadEnter", Key::KeypadEnter},
         {"Backspace", Key::Backspace}, {"ShiftRight", Key::RightShift}, {"Space", Key::Space},
+        // The payment keypads' keys: the number pad, its decimal point, full stop and comma.
+        {"Numpad0", Key::Keypad0}, {"Numpad9", Key::Keypad9},  {"NumpadDecimal", Key::KeypadPeriod},
+        {"Period", Key::Period},   {"Comma", Key::Comma},
         // Not ours, or not a code at all: the key is left to the page.
         {"F13", Key::None},        {"F0", Key::None},          {"F01", Key::None},
         {"Keya", Key::None},       {"KeyAB", Key::None},       {"Digit", Key::None},
-        {"Numpad1", Key::None},    {"MetaLeft", Key::None},    {"", Key::None},
+        {"NumpadAdd", Key::None},  {"Numpad10", Key::None},   {"MetaLeft", Key::None},    {"", Key::None},
         {"Unidentified", Key::None},
     };
     for (const auto& c : cases) EXPECT_EQ(app::KeyForCode(c.code), c.key) << c.code;
@@ -38,7 +41,7 @@ TEST(BrowserEvents, APhoneKeyboardsKeysWithoutACodeAndWhatCountsAsTyped) {
         {"", "Backspace", Key::Backspace},
         {"", "a", Key::None},                 // its letters arrive as typed text instead
         {"", "Unidentified", Key::None},
-        {"Numpad1", "Enter", Key::None},      // a code we do not take is not read by its key
+        {"NumpadAdd", "Enter", Key::None},    // a code we do not take is not read by its key
     };
     for (const auto& c : cases) EXPECT_EQ(app::KeyForEvent(c.code, c.key), c.expected) << c.code << " " << c.key;
     for (const char* typed : {"a", "Z", "7", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xD8\xB4"})

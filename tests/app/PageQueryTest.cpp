@@ -26,7 +26,10 @@ TEST(PageQuery, OptionsBecomeArgumentsAndEveryOtherParameterASetting) {
         {"?fresh&seed=3", {"--seed", "3", "--fresh", "--data-dir", "/persistent/supermarket"}, {}},
         {"?fresh=1", {"--fresh", "--data-dir", "/persistent/supermarket"}, {}},
         {"?fresh=0", {}, {}},
-        {"?playtest=first_day", {"--playtest", "first_day"}, {}},
+        // A playtest plays on a save of its own, fresh by itself, never the player's.
+        {"?playtest=first_day", {"--playtest", "/playtests/first_day.play", "--data-dir", "/playtest-data/first_day"}, {}},
+        {"?fresh&playtest=day_cycle&seed=2",
+         {"--seed", "2", "--playtest", "/playtests/day_cycle.play", "--data-dir", "/playtest-data/day_cycle"}, {}},
         {"?sheet_host=https%3A%2F%2Fexample.org%2Fa+b&ads_fill=0",
          {},
          {{"sheet_host", "https://example.org/a b"}, {"ads_fill", "0"}}},
@@ -56,6 +59,10 @@ TEST(PageQuery, AParameterItCannotReadIsNamedAndTheRestIsStillRead) {
         {"?fresh=maybe&seed=2", "fresh takes no value, or 1 or 0, not 'maybe'", {"--seed", "2"}, {}},
         {"?sheet_host=%zz&seed=2", "'sheet_host=%zz'", {"--seed", "2"}, {}},
         {"?sheet_host=a%2", "'sheet_host=a%2'", {}, {}},
+        // Only a name of the site's playtest folder: nothing outside it is read.
+        {"?playtest=../save&seed=1", "playtest takes the name", {"--seed", "1"}, {}},
+        {"?playtest=restart%2Fsettings_1", "not 'restart/settings_1'", {}, {}},
+        {"?playtest=", "not ''", {}, {}},
     };
     for (const auto& c : cases) {
         const app::PageQuery read = app::ReadPageQuery(c.query, "/d");

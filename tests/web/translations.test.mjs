@@ -22,7 +22,7 @@ async function closedPort() {
 test('the sheet downloads through fetch, and a refused host leaves the kept copy serving', async () => {
   const env = await setUp();
   let asked = 0;
-  const sheet = shipped.replace(/^4=/, '9=');
+  const sheet = shipped.replace(/^\d+=/, '9='); // a version newer than the shipped one
   const browser = await launch(env.puppeteer, env.profile);
   try {
     env.site.route('/sheet/spreadsheets/d/local/export', (req, res) => {
