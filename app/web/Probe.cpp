@@ -1,6 +1,8 @@
 // What the browser tests read of the running game, without touching it: the scene up, whether
-// objects are active, the text they show, where they stand and face, where a finger would press
-// a widget (CSS pixels of the page) and saved values. The page offers it as
+// objects are active, the text they show, where they stand and face and the box their colliders
+// fill and where that shows through the main camera, where a finger would press a widget (CSS pixels of the page), saved values, and the
+// player's view: where its camera looks, how far a look drag turns it and how far the stick
+// reaches. The page offers it as
 // Module.probe({paths: [...], keys: [...]}); the taps themselves go through the page's real
 // touch events.
 
@@ -8,10 +10,14 @@
 
 #include "app/PressableWidgets.hpp"
 
+#include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Joystick.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Text.hpp"
@@ -23,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -61,6 +68,30 @@ nlohmann::json Probe(const nlohmann::json& question) {
             const engine::Vector3 facing = object->transform()->forward();
             found["position"] = {at.x, at.y, at.z};
             found["forward"] = {facing.x, facing.y, facing.z};
+            std::optional<engine::Bounds> box;
+            for (engine::Collider* collider : object->GetComponentsInChildren<engine::Collider>()) {
+                if (!collider->isActiveAndEnabled()) continue;
+                const engine::Bounds b = collider->bounds();
+                if (!box) {
+                    box = b;
+                } else {
+                    box->Encapsulate(b.min());
+                    box->Encapsulate(b.max());
+                }
+            }
+            if (box) {
+                const engine::Vector3 lo = box->min(), hi = box->max();
+                found["bounds"] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+            } else {
+                found["bounds"] = nullptr;
+            }
+            // Where its middle shows through the main camera, when in front of it: a tap's point.
+            found["seen"] = nullptr;
+            if (engine::Camera* camera = engine::Camera::main()) {
+                const engine::Vector3 p = camera->WorldToScreenPoint(box ? box->center : at);
+                if (p.z > camera->nearClipPlane)
+                    found["seen"] = {p.x * sx, (static_cast<float>(engine::Screen::height()) - p.y) * sy};
+            }
             if (!listed) {
                 pressable = app::PressableWidgets(engine->GetService<engine::EventSystem>());
                 listed = true;
@@ -74,6 +105,21 @@ nlohmann::json Probe(const nlohmann::json& question) {
         objects[path] = std::move(found);
     }
     answer["objects"] = std::move(objects);
+    nlohmann::json view = nullptr;
+    if (auto* player = engine->FindObjectOfType<engine::FirstPersonController>()) {
+        view = nlohmann::json::object();
+        if (engine::Camera* camera = player->camera(); camera && camera->transform()) {
+            const engine::Vector3 eye = camera->transform()->position();
+            const engine::Vector3 looking = camera->transform()->forward();
+            view["eye"] = {eye.x, eye.y, eye.z};
+            view["forward"] = {looking.x, looking.y, looking.z};
+        }
+        const engine::Vector2 perPixel = player->LookDegreesPerPixel();
+        view["degreesPerPixel"] = {perPixel.x / sx, perPixel.y / sy};
+        if (engine::Joystick* stick = player->joystick.get(); stick && stick->isActiveAndEnabled())
+            view["stickReach"] = stick->RangePixels() * sx;
+    }
+    answer["player"] = std::move(view);
     nlohmann::json keys = nlohmann::json::object();
     for (const auto& item : question.value("keys", nlohmann::json::array())) {
         if (!item.is_string()) continue;

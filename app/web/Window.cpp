@@ -31,8 +31,9 @@ constexpr const char* kCanvas = "#canvas";
 // What the page does for the game beside its events: no context menu, zoom or selection on the
 // canvas; sound resumed by the first tap, click or key (phones count a touch's end as the
 // gesture, not its start), paused while the page is hidden; the whole screen on a touch
-// device's first tap; a hidden text field that brings up the phone's keyboard while one of the
-// game's fields has the focus, its typed text kept until the next frame takes it.
+// device's first tap, held sideways where the browser can lock it; a hidden text field that
+// brings up the phone's keyboard while one of the game's fields has the focus, its typed text
+// kept until the next frame takes it.
 EM_JS(void, InstallPageBehaviour, (), {
     var canvas = document.querySelector('#canvas');
     var stop = function(e) { e.preventDefault(); };
@@ -59,7 +60,13 @@ EM_JS(void, InstallPageBehaviour, (), {
             var request = root.requestFullscreen || root.webkitRequestFullscreen;
             if (request && !document.fullscreenElement) {
                 var done = request.call(root, {navigationUI: 'hide'});
-                if (done && done.catch) done.catch(function() {});
+                // The store's screens are laid out for a phone held sideways; a browser that
+                // lets a fullscreen page keep one way round keeps that one.
+                var sideways = function() {
+                    var o = screen.orientation;
+                    if (o && o.lock) o.lock('landscape').catch(function() {});
+                };
+                if (done && done.then) done.then(sideways, function() {});
             }
         };
         document.addEventListener('touchend', full, {once: true, capture: true});

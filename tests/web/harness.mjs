@@ -16,6 +16,9 @@ const chromium = process.env.SUPERMARKET_CHROMIUM || '/usr/bin/chromium';
 
 /// A phone held upright: 412 x 915 CSS pixels at 2.625 device pixels each, touch, no mouse.
 export const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+/// The same phone held sideways, as the store's screens are laid out for (the page locks that
+/// way round where the browser lets it, once it is fullscreen).
+export const sideways = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: true };
 
 /// Exits with SKIP and one line when something the tests need is not there.
 export async function needs() {
