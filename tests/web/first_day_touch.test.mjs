@@ -6,8 +6,10 @@
 // the store's screens are laid out for; no mouse), on the route first_day.play takes; the game
 // runs on its real clock, as a player's does.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
-import { enterStore, launch, open, press, probe, register, setUp, sideways, sleep, until } from './harness.mjs';
+import { enterStore, launch, open, press, probe, register, setUp, siteDir, sideways, sleep, until } from './harness.mjs';
 import { fingers } from './touch.mjs';
 
 const hand = 'HUD/Controls/Hand Button';
@@ -18,6 +20,9 @@ const card = 'HUD/Card Panel';
 const cash = 'HUD/Cash Panel';
 const coins = ['Give 100', 'Give 50', 'Give 20', 'Give 10', 'Give 5', 'Give 2', 'Give 1', 'Give 0.50', 'Give 0.25',
                'Give 0.20', 'Give 0.10', 'Give 0.05', 'Give 0.01'];
+
+const shots = join(siteDir, '../screenshots'); // build-web/screenshots: the pictures to look at
+mkdirSync(shots, { recursive: true });
 
 const key = (page, name, test, seconds = 20) =>
   until(page, `key ${name}`, (a) => test(a.keys[name]), { keys: [name], seconds });
@@ -136,9 +141,11 @@ test('a phone player plays the guided first day by touch to the first sale', asy
                              { paths: [card, cash], keys: ['PlayerXP', 'Cash'] });
     assert.ok(sold.keys.Cash > before, `the sale is in the till: ${before} -> ${sold.keys.Cash}`);
     assert.deepEqual(page.errors, []);
+    await page.screenshot({ path: join(shots, 'phone-after-the-sale.png') });
   } catch (e) {
+    // What the phone showed when it went wrong.
     const pages = await browser.pages();
-    if (pages.length) await pages[pages.length - 1].screenshot({ path: '/tmp/first_day_touch.png' });
+    if (pages.length) await pages[pages.length - 1].screenshot({ path: join(shots, 'phone-first-day-failed.png') });
     throw e;
   } finally {
     await browser.close();
