@@ -19,13 +19,20 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-let total = 0;
-for (const name of readdirSync(siteDir)) {
-  const bytes = gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length;
+// What a player's browser downloads; the playtests' folder is fetched only by ?playtest=NAME.
+let total = 0, tests = 0;
+for (const entry of readdirSync(siteDir, { withFileTypes: true })) {
+  if (entry.isDirectory()) {
+    for (const name of readdirSync(join(siteDir, entry.name)))
+      tests += gzipSync(readFileSync(join(siteDir, entry.name, name)), { level: 9 }).length;
+    continue;
+  }
+  const bytes = gzipSync(readFileSync(join(siteDir, entry.name)), { level: 9 }).length;
   total += bytes;
-  console.log(`site: ${name.padEnd(18)} ${(bytes / 1024).toFixed(0).padStart(6)} KiB gzip-compressed`);
+  console.log(`site: ${entry.name.padEnd(18)} ${(bytes / 1024).toFixed(0).padStart(6)} KiB gzip-compressed`);
 }
-console.log(`site: all of it         ${(total / 1024 / 1024).toFixed(2)} MiB gzip-compressed (at most 8 MiB)`);
+console.log(`site: all a player downloads ${(total / 1024 / 1024).toFixed(2)} MiB gzip-compressed (at most 8 MiB)`);
+console.log(`site: the playtests' folder  ${(tests / 1024).toFixed(0)} KiB gzip-compressed (only for ?playtest=)`);
 
 const firsts = [];
 for (let i = 0; i < 3; ++i) {
