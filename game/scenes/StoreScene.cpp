@@ -109,7 +109,7 @@ void BuildStoreScene(engine::Scene&) {
     GameObject* laptopPointer = BuildLaptopDesk(layout, hud.laptopPanel);
     const Bin bin = BuildBin(layout, gameManager);
     const StorePlayer player = BuildPlayer(layout, hud);
-    const DeliveryDisplay deliveryDisplay = BuildDeliveryDisplay(hud.canvas->transform());
+    const DeliveryDisplay deliveryDisplay = BuildDeliveryDisplay(hud.canvas->transform(), {hud.cashPanel, hud.cardPanel});
     // Short of light, the speed-up opens the popup of the ways to get more.
     const DeliveryPoint delivery =
         BuildDeliveryPoint(layout, catalogue, *allProducts, shelves.shelfTemplate, deliveryDisplay, hud.bank.open);

@@ -30,6 +30,13 @@ GameObject* KeyBadge(engine::Button* button, engine::Key key) {
     badge->raycastTarget = false;
     ui::MakeText("Letter", badge->transform(), RectSpec::Stretch(), std::string(engine::KeyName(key)), 30)->color =
         Color(1.0f);
+    // The button's word keeps right of the badge, so a long translation never runs under it.
+    if (engine::Transform* label = button->transform()->Find("Text"))
+        if (auto* rect = label->gameObject()->GetComponent<engine::RectTransform>()) {
+            constexpr float Inset = 8.0f + 46.0f;
+            rect->sizeDelta.x -= Inset;
+            rect->anchoredPosition.x += Inset * 0.5f;
+        }
     return badge->gameObject();
 }
 
