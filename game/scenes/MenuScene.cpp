@@ -72,9 +72,9 @@ Text* CurrencyPill(Transform* root, const std::string& name, const std::string& 
     Transform* pill = ui::MakePanel(name, root, RectSpec::At({0.0f, 1.0f}, {x, -30.0f}, {380.0f, 110.0f}), PillColor)
                           ->transform();
     Backdrop("Icon", pill, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {70.0f, 70.0f}), tint);
-    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -4.0f}, {260.0f, 44.0f}), caption, 36,
+    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -2.0f}, {260.0f, 42.0f}), caption, 36,
           {0.8f, 0.9f, 0.85f, 1.0f}, TextAnchor::MiddleLeft);
-    return Label("Amount", pill, RectSpec::At({0.0f, 0.0f}, {110.0f, 6.0f}, {260.0f, 60.0f}), "", BodySize,
+    return Label("Amount", pill, RectSpec::At({0.0f, 0.0f}, {110.0f, 4.0f}, {260.0f, 56.0f}), "", BodySize,
                  {1.0f, 1.0f, 1.0f, 1.0f}, TextAnchor::MiddleLeft);
 }
 

@@ -219,13 +219,14 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.priceUI = price->gameObject();
     hud.priceUI->SetActive(false);
 
-    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 380.0f}, {0.0f, 100.0f});
+    // The refusal has a line of its own between the field and OK.
+    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 420.0f}, {0.0f, 100.0f});
     Label("Prompt", naming, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {700.0f, 70.0f}), "Name your shop", 42);
-    hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 0.0f}),
+    hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 20.0f}),
                                            "Type a name", 20);
     hud.shopNameOk = ui::MakeButton("OK", naming, RectSpec::At({0.5f, 0.0f}, {0.0f, 24.0f}, {220.0f, 80.0f}), "OK",
                                     GoColor);
-    hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -68.0f}),
+    hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -55.0f}),
                                 "Enter a name for your shop.", 28, TextAnchor::MiddleCenter, {1.0f, 0.55f, 0.5f, 1.0f})
                               ->gameObject();
     hud.shopNameRefused->SetActive(false);

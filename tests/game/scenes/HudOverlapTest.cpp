@@ -44,6 +44,8 @@ namespace {
 constexpr int MenuScene = 2;
 constexpr int StoreScene = 3;
 const char* const Languages[] = {"English", "Arabic", "Portuguese"};
+/// Canvas units of air a drawn line keeps from anything else.
+constexpr float TextGapUnits = 6.0f;
 
 /// The project's sheet: key -> {English, Arabic (shaped for display), Portuguese}.
 std::map<std::string, std::vector<std::string>> SheetTexts() {
@@ -268,8 +270,14 @@ protected:
                         if (!fits && WrittenByCode(*t))
                             ADD_FAILURE() << where << ": \"" << line << "\" does not fit " << PathOf(t->gameObject());
                         if (r)
-                            if (auto seen = Seen(t->gameObject()); seen && Intersect(*r, *seen))
-                                lines.push_back({t->gameObject(), *Intersect(*r, *seen)});
+                            if (auto seen = Seen(t->gameObject()); seen && Intersect(*r, *seen)) {
+                                // Lines keep a little air round them: one that touches a button
+                                // reads as running into it.
+                                const float gap = TextGapUnits * t->rectTransform()->UnitsToPixels().y;
+                                const Rect shown = *Intersect(*r, *seen);
+                                lines.push_back({t->gameObject(), {shown.x - gap, shown.y - gap, shown.width + 2.0f * gap,
+                                                                   shown.height + 2.0f * gap}});
+                            }
                     }
                     drawn.push_back(lines);
                 }
