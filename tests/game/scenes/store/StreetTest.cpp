@@ -204,6 +204,63 @@ TEST_F(StoreWorld, TheNearPlaneStaysOutOfEverythingDrawn) {
         }
 }
 
+// Wherever a player on the pavement looks at or below the horizon, the view meets something
+// drawn (the ground, a front, the street's end), never the bare sky below the horizon or a
+// gap between two buildings; only above the roofs is the sky.
+TEST_F(StoreWorld, TheStreetIsClosedRoundWithoutAnEdgeToSee) {
+    struct Block {
+        const Transform* transform;
+        Vector3 lo, hi;
+    };
+    std::vector<Block> blocks;
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->isActiveAndEnabled() || !r->mesh || r->transform()->IsChildOf(player->transform())) continue;
+        const Vector3 size = r->mesh->boundsMax() - r->mesh->boundsMin();
+        if (std::max({size.x, size.y, size.z}) < 1.0f) continue; // too small to close a view (a rail is long)
+        blocks.push_back({r->transform(), r->mesh->boundsMin(), r->mesh->boundsMax()});
+    }
+    // The nearest hit of the ray from `from` along `way` with a block, in its own space.
+    auto hits = [&](Vector3 from, Vector3 way, float reach = 400.0f) {
+        for (const Block& b : blocks) {
+            const Vector3 o = b.transform->InverseTransformPoint(from);
+            const Vector3 d = b.transform->InverseTransformDirection(way);
+            float enter = 0.0f, leave = reach;
+            bool missed = false;
+            for (int axis = 0; axis < 3 && !missed; ++axis) {
+                if (std::abs(d[axis]) < 1e-6f) {
+                    missed = o[axis] < b.lo[axis] || o[axis] > b.hi[axis];
+                    continue;
+                }
+                float t0 = (b.lo[axis] - o[axis]) / d[axis], t1 = (b.hi[axis] - o[axis]) / d[axis];
+                if (t0 > t1) std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+                missed = enter > leave;
+            }
+            if (!missed) return true;
+        }
+        return false;
+    };
+    int open = 0;
+    for (float x = -12.0f; x <= 12.0f; x += 2.0f)
+        for (float z = -0.6f; z >= -5.6f; z -= 1.0f) {
+            const Vector3 eye{x, 1.6f, z};
+            for (int yaw = 0; yaw < 360; yaw += 2)
+                for (const float pitch : {0.0f, -1.0f, -3.0f, -10.0f, -30.0f}) {
+                    const float a = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
+                    const Vector3 way{std::sin(a) * std::cos(p), std::sin(p), std::cos(a) * std::cos(p)};
+                    if (!hits(eye, way) && ++open <= 5)
+                        ADD_FAILURE() << "from (" << x << ", " << z << ") the view at " << yaw << " degrees round and "
+                                      << pitch << " down meets nothing";
+                }
+        }
+    EXPECT_EQ(open, 0);
+
+    // Where the player stops at the kerb, a railing shows why: it stands before the unseen barrier.
+    for (float x = -12.5f; x <= 12.5f; x += 0.5f)
+        EXPECT_TRUE(hits({x, 1.0f, -3.0f}, {0.0f, 0.0f, -1.0f}, 3.0f)) << "no railing along the kerb at x = " << x;
+}
+
 TEST_F(StoreWorld, TheCheckoutCameraLeavesOutTheTutorialPointersThePlayerSees) {
     // The counter's pointer hangs a metre before the checkout camera, across the customer.
     auto* checkout = Find("Checkout Counter/Checkout Camera")->GetComponent<Camera>();
