@@ -268,9 +268,14 @@ int main(int argc, char** argv) {
     // The game's own log lines would drown the figures; they are counted instead.
     engine::Log::SetConsoleEnabled(false);
     int errorLines = 0;
+    std::vector<std::string> firstErrors; // the first few distinct ones, to say what went wrong
     std::vector<std::string> scaleLines; // the automatic render scale's decisions, as it logs them
     engine::Log::AddSink([&](engine::LogLevel level, std::string_view line) {
-        if (level == engine::LogLevel::Error) ++errorLines;
+        if (level == engine::LogLevel::Error) {
+            ++errorLines;
+            if (firstErrors.size() < 3 && std::find(firstErrors.begin(), firstErrors.end(), line) == firstErrors.end())
+                firstErrors.emplace_back(line);
+        }
         if (level == engine::LogLevel::Info && line.find("3D view") != std::string_view::npos)
             scaleLines.emplace_back(line);
     });
@@ -486,5 +491,6 @@ int main(int argc, char** argv) {
     for (const std::string& line : scaleLines) std::printf("  %s\n", line.c_str());
     std::printf("resident memory:   %.0f MB now, %.0f MB peak\n", rss, peak);
     std::printf("game log: %d error lines during the run\n", errorLines);
+    for (const std::string& line : firstErrors) std::printf("  %s\n", line.c_str());
     return 0;
 }

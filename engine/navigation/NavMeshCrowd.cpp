@@ -15,7 +15,15 @@ using namespace detail;
 
 namespace {
 
+constexpr float kMaxFollowedSpeed = 10.0f; ///< faster than this, a followed object was moved, not walked
+// Local avoidance alone can leave an agent standing behind a body that does not give way (the
+// player standing in a lane by the kerb): held up this long, it steps round it for a while.
+constexpr float kHeldUpSpeed = 0.2f;
+constexpr float kHeldUpSeconds = 1.0f;
+constexpr float kSidestepSeconds = 2.5f;
 constexpr float kArrivalSlack = 0.05f; ///< an agent this close to its destination counts as there
+
+float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 
 void StandStill(dtCrowd& crowd, int index) {
     crowd.resetMoveTarget(index);
@@ -28,6 +36,17 @@ void StandStill(dtCrowd& crowd, int index) {
 
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent) {
     dtCrowdAgentParams p{};
+    if (agent.followsObject) {
+        // A body the others avoid: no steering of its own, and it reaches any speed at once.
+        p.radius = std::clamp(agent.radius, 0.05f, kMaxAgentRadius);
+        p.height = std::max(agent.height, 0.1f);
+        p.maxAcceleration = 1000.0f;
+        p.maxSpeed = 100.0f;
+        p.collisionQueryRange = p.radius * 12.0f;
+        p.pathOptimizationRange = p.radius * 30.0f;
+        p.updateFlags = 0;
+        return p;
+    }
     p.radius = std::clamp(agent.radius, 0.05f, kMaxAgentRadius);
     p.height = std::max(agent.height, 0.1f);
     p.maxAcceleration = std::max(agent.acceleration, 0.0f);
@@ -73,6 +92,7 @@ void NavMesh::Register(NavMeshAgent* agent) {
     agent->requestQueued_ = false;
     agent->velocity_ = Vector3{0.0f};
     agent->steeringTarget_ = agent->transform()->position();
+    agent->followedFrom_ = agent->transform()->position();
     if (isBuilt()) Seat(agent, agent->transform()->position());
     else agent->lastWritten_ = agent->transform()->position();
 }
@@ -126,8 +146,14 @@ bool NavMesh::IsPending(const NavMeshAgent* agent) const {
 
 bool NavMesh::RequestDestination(NavMeshAgent* agent, const Vector3& target, bool quiet) {
     using Goal = NavMeshAgent::Goal;
+    if (agent->followsObject) {
+        if (!quiet) Log::Warning("NavMeshAgent.SetDestination: \"" + agent->name() + "\" follows its object; it goes nowhere of itself.");
+        return false;
+    }
     agent->destination_ = target;
     agent->requestQueued_ = false;
+    agent->sidestepLeft_ = 0.0f;
+    agent->heldUpFor_ = 0.0f;
     if (!isBuilt()) {
         agent->goal_ = Goal::AwaitingMesh;
         return true;
@@ -175,6 +201,8 @@ bool NavMesh::RequestDestination(NavMeshAgent* agent, const Vector3& target, boo
 
 void NavMesh::ResetPath(NavMeshAgent* agent) {
     agent->goal_ = NavMeshAgent::Goal::None;
+    agent->sidestepLeft_ = 0.0f;
+    agent->heldUpFor_ = 0.0f;
     agent->remaining_ = 0.0f;
     agent->requestQueued_ = false;
     if (agent->crowdIndex_ >= 0) StandStill(*impl_->crowd, agent->crowdIndex_);
@@ -202,6 +230,81 @@ bool NavMesh::Warp(NavMeshAgent* agent, const Vector3& position) {
     return true;
 }
 
+void NavMesh::Follow(NavMeshAgent* agent, float dt) {
+    // Seated afresh where the object stands, at its exact place (it may stand nearer a wall than
+    // the mesh reaches) and with the velocity it walked at, which the others' avoidance reads.
+    const Vector3 here = agent->transform()->position();
+    Vector3 velocity = dt > 0.0f ? (here - agent->followedFrom_) / dt : Vector3{0.0f};
+    velocity.y = 0.0f;
+    if (glm::length(velocity) > kMaxFollowedSpeed) velocity = Vector3{0.0f}; // put somewhere, not walked there
+    agent->followedFrom_ = here;
+    Unseat(agent);
+    Seat(agent, here);
+    if (agent->crowdIndex_ < 0) return;
+    dtCrowd& crowd = *impl_->crowd;
+    if (dtCrowdAgent* ag = crowd.getEditableAgent(agent->crowdIndex_)) {
+        dtVcopy(ag->npos, Ptr(here));
+        dtVcopy(ag->vel, Ptr(velocity));
+        dtVcopy(ag->nvel, Ptr(velocity));
+        dtVcopy(ag->dvel, Ptr(velocity));
+    }
+    agent->velocity_ = velocity;
+}
+
+void NavMesh::StepRound(NavMeshAgent* agent, float dt) {
+    using Goal = NavMeshAgent::Goal;
+    if (agent->followsObject || agent->crowdIndex_ < 0) return;
+    dtCrowd& crowd = *impl_->crowd;
+    auto backOnTheWay = [&] {
+        agent->sidestepLeft_ = 0.0f;
+        agent->heldUpFor_ = 0.0f;
+        if (agent->goal_ == Goal::Moving && !agent->isStopped)
+            crowd.requestMoveTarget(agent->crowdIndex_, static_cast<dtPolyRef>(agent->targetRef_), Ptr(agent->meshTarget_));
+    };
+    if (agent->goal_ != Goal::Moving || agent->isStopped) {
+        if (agent->sidestepLeft_ > 0.0f) backOnTheWay();
+        agent->heldUpFor_ = 0.0f;
+        return;
+    }
+    const dtCrowdAgent* ag = crowd.getAgent(agent->crowdIndex_);
+    const Vector3 at = Vec(ag->npos);
+    if (agent->sidestepLeft_ > 0.0f) {
+        agent->sidestepLeft_ -= dt;
+        if (agent->sidestepLeft_ <= 0.0f || FlatDistance(at, agent->sidestepTo_) < 0.2f) backOnTheWay();
+        return;
+    }
+    agent->heldUpFor_ = dtVlen(ag->vel) < kHeldUpSpeed ? agent->heldUpFor_ + dt : 0.0f;
+    if (agent->heldUpFor_ < kHeldUpSeconds) return;
+    agent->heldUpFor_ = 0.0f;
+    // The followed body it stands against, if any.
+    const NavMeshAgent* body = nullptr;
+    for (const NavMeshAgent* other : agents_)
+        if (other->followsObject && other->crowdIndex_ >= 0 &&
+            FlatDistance(other->transform()->position(), at) < agent->radius + other->radius + 0.3f)
+            body = other;
+    if (!body) return;
+    // A point beside it, on the side nearer the way on, that lies on the mesh.
+    const Vector3 centre = body->transform()->position();
+    Vector3 towards{centre.x - at.x, 0.0f, centre.z - at.z};
+    towards = glm::length(towards) > 1e-4f ? glm::normalize(towards) : Vector3{1.0f, 0.0f, 0.0f};
+    const Vector3 across{-towards.z, 0.0f, towards.x};
+    const float clear = agent->radius + body->radius + 0.25f;
+    const Vector3 next = ag->ncorners > 0 ? Vec(ag->cornerVerts) : agent->meshTarget_;
+    const float lean = glm::dot(next - centre, across) >= 0.0f ? 1.0f : -1.0f;
+    for (const float side : {lean, -lean}) {
+        const Vector3 wanted = centre + across * (side * clear) + towards * 0.3f;
+        const float extents[3] = {0.2f, 1.0f, 0.2f};
+        dtPolyRef ref = 0;
+        float onMesh[3];
+        impl_->query->findNearestPoly(Ptr(wanted), extents, &impl_->filter, &ref, onMesh);
+        if (!ref || FlatDistance(Vec(onMesh), wanted) > 0.1f) continue;
+        agent->sidestepTo_ = Vec(onMesh);
+        agent->sidestepLeft_ = kSidestepSeconds;
+        crowd.requestMoveTarget(agent->crowdIndex_, ref, onMesh);
+        return;
+    }
+}
+
 void NavMesh::Step(float dt) {
     if (!isBuilt()) return;
     dtCrowd& crowd = *impl_->crowd;
@@ -209,6 +312,10 @@ void NavMesh::Step(float dt) {
 
     // Apply what game code changed since the last step.
     for (NavMeshAgent* agent : agents_) {
+        if (agent->followsObject) {
+            Follow(agent, dt);
+            continue;
+        }
         if (agent->crowdIndex_ < 0) continue;
         Transform* t = agent->transform();
         const Vector3 here = t->position();
@@ -234,20 +341,24 @@ void NavMesh::Step(float dt) {
             if (agent->goal_ == Goal::Moving) agent->requestQueued_ = true;
         }
         if (agent->requestQueued_ && agent->goal_ == Goal::Moving) {
+            agent->sidestepLeft_ = 0.0f;
             crowd.requestMoveTarget(agent->crowdIndex_, static_cast<dtPolyRef>(agent->targetRef_),
                                     Ptr(agent->meshTarget_));
             agent->requestQueued_ = false;
         }
     }
 
-    if (dt > 0.0f) crowd.update(dt, nullptr);
+    if (dt > 0.0f) {
+        for (NavMeshAgent* agent : agents_) StepRound(agent, dt);
+        crowd.update(dt, nullptr);
+    }
 
     // Read back: arrival, distances, and the objects' poses.
     for (NavMeshAgent* agent : agents_) {
-        if (agent->crowdIndex_ < 0) continue;
+        if (agent->crowdIndex_ < 0 || agent->followsObject) continue;
         const dtCrowdAgent* ag = crowd.getAgent(agent->crowdIndex_);
         if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
-        if (agent->goal_ == Goal::Moving && !agent->isStopped) {
+        if (agent->goal_ == Goal::Moving && !agent->isStopped && agent->sidestepLeft_ <= 0.0f) {
             switch (ag->targetState) {
             case DT_CROWDAGENT_TARGET_VALID:
                 agent->remaining_ = impl_->CorridorLength(*ag);

@@ -274,6 +274,13 @@ DeliveryBox* PendingDelivery::TemplateFor(ProductType type) const {
     return nullptr;
 }
 
+DeliveryBox* PendingDelivery::LyingBox() const {
+    for (const auto& dropped : dropped_)
+        if (DeliveryBox* box = dropped.get(); box && box->gameObject()->activeInHierarchy() && !box->transform()->parent())
+            return box;
+    return nullptr;
+}
+
 engine::Vector3 PendingDelivery::DropPosition() const {
     std::vector<engine::Vector3> points;
     for (const auto& point : boxPos)

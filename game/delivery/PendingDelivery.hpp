@@ -73,6 +73,9 @@ public:
     /// Boxes of line `line` used so far; 0 for no such line.
     std::int32_t UsedBoxes(std::size_t line) const;
 
+    /// The first box it dropped that still lies free (not carried, not thrown away), or null.
+    DeliveryBox* LyingBox() const;
+
     /// "1h 2m 5s", "1m 0s", "59s": hours and minutes shown once they, or a larger part, are non-zero;
     /// another language gives its own unit letters.
     static std::string ConvertSecondsToTime(float totalSeconds, std::string_view hoursUnit = "h",

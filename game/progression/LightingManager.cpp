@@ -9,6 +9,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/InputField.hpp"
+#include "game/interaction/SimpleInteractableObj.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/customers/Customer.hpp"
@@ -141,6 +142,9 @@ void LightingManager::EndTheDay() {
         });
     }
     if (manager) manager->OpenCloseShop(false);
+    // The closed sign offers nothing more today: the next day opens the shop.
+    if (engine::GameObject* sign = manager ? manager->closeSign.get() : nullptr)
+        if (auto* offer = sign->GetComponent<SimpleInteractableObj>()) offer->canSimpleInteract = false;
     engine::Log::Error(" Day Off    False");
 
     // The counter offers the button once it is free; without a counter the day offers it itself.

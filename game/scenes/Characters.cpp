@@ -149,6 +149,8 @@ Customer* BuildCustomer(int index, Transform* parent, const StoreLayout& layout,
     agent->acceleration = 10.0f;
     agent->angularSpeed = 360.0f;
 
+    MakePersonBody(object->transform(), agent->radius, agent->height);
+
     auto* animator = object->AddComponent<engine::Animator>();
     animator->controller = engine::AnimatorController::Humanoid();
 

@@ -1,6 +1,7 @@
 #include "game/scenes/Primitives.hpp"
 
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 
 #include <algorithm>
@@ -29,6 +30,16 @@ GameObject* MakeBlock(const std::string& name, engine::Transform* parent, Vector
     GameObject* block = MakeSolid(name, parent, engine::Mesh::Box(size), engine::Material::Colored(color), position, euler);
     if (solid) AddBoxCollider(block, size);
     return block;
+}
+
+GameObject* MakePersonBody(engine::Transform* person, float radius, float height) {
+    GameObject* body = GameObject::Create("Person Body", person);
+    body->layer = IgnoreRaycastLayer;
+    auto* capsule = body->AddComponent<engine::CapsuleCollider>();
+    capsule->radius = radius;
+    capsule->height = height;
+    capsule->center = {0.0f, height * 0.5f, 0.0f};
+    return body;
 }
 
 engine::BoxCollider* AddBoxCollider(GameObject* object, Vector3 size, Vector3 center) {

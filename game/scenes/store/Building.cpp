@@ -113,7 +113,8 @@ Building BuildBuilding(const StoreLayout& l) {
     built.closeSign = sign("Closed Sign", "CLOSED", {0.8f, 0.15f, 0.12f, 1.0f}, "Open your shop.");
     built.openSign = sign("Open Sign", "OPEN", {0.15f, 0.7f, 0.25f, 1.0f}, "Close your shop.");
     built.openSign->SetActive(false);
-    built.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f});
+    built.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f},
+                                    {built.closeSign, built.openSign});
     // Markers either side of the doorway, for the stages that lead in or out of the store.
     built.doorInPointer = MakePointer("Door In Pointer", door->transform(), {0.0f, 1.4f, 1.0f});
     built.doorOutPointer = MakePointer("Door Out Pointer", door->transform(), {0.0f, 1.4f, -1.4f});

@@ -31,6 +31,13 @@ GameObject* KeyBadge(engine::Button* button, engine::Key key) {
     badge->raycastTarget = false;
     ui::MakeText("Letter", badge->transform(), RectSpec::Stretch(), std::string(engine::KeyName(key)), 30)->color =
         Color(1.0f);
+    // The button's word keeps right of the badge, so a long translation never runs under it.
+    if (engine::Transform* label = button->transform()->Find("Text"))
+        if (auto* rect = label->gameObject()->GetComponent<engine::RectTransform>()) {
+            constexpr float Inset = 8.0f + 46.0f;
+            rect->sizeDelta.x -= Inset;
+            rect->anchoredPosition.x += Inset * 0.5f;
+        }
     return badge->gameObject();
 }
 
@@ -87,8 +94,8 @@ GameObject* MouseLookRow(engine::Transform* settings, DesktopControls& keys) {
         t->outlineColor = {0.0f, 0.0f, 0.0f, 0.75f};
         t->raycastTarget = false;
     };
-    label("Mouse Look Caption", -515.0f, 56.0f, "Look around without holding a button", 34);
-    label("Mouse Look Note", -571.0f, 40.0f, "Click the world to take the mouse, Esc to free it", 26);
+    label("Mouse Look Caption", -510.0f, 56.0f, "Look around without holding a button", 34);
+    label("Mouse Look Note", -574.0f, 40.0f, "Click the world to take the mouse, Esc to free it", 26);
     engine::Button* toggle = ui::MakeButton("Mouse Look Toggle", row->transform(),
                                             RectSpec::At({1.0f, 1.0f}, {-40.0f, -525.0f}, {160.0f, 70.0f}), "",
                                             Color(0.85f, 0.85f, 0.85f, 1.0f));

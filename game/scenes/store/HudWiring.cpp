@@ -13,6 +13,7 @@
 #include "game/frontend/UIHandler.hpp"
 #include "game/interaction/RaycastHandler.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
+#include "game/progression/LightingManager.hpp"
 #include "game/scenes/StoreHud.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "game/scenes/store/BankPanel.hpp"
@@ -93,9 +94,12 @@ UIHandler* WireHud(StoreHud& hud, const HudTargets& targets) {
     // The next-day button carries only the day cycle's own action, added when the day ends: it
     // opens the shop and reloads the store itself, so an action wired here would load twice.
 
-    // The signs open and close the shop.
+    // The signs open and close the shop; once the day is over it stays closed until the next day.
     targets.closeSign->GetComponent<SimpleInteractableObj>()->interactEvent.AddPersistentListener(
-        manager, [](engine::Object* target) { static_cast<GameManager*>(target)->OpenCloseShop(true); });
+        manager, [](engine::Object* target) {
+            if (const LightingManager* day = LightingManager::Instance(); day && day->CanStart) return;
+            static_cast<GameManager*>(target)->OpenCloseShop(true);
+        });
     targets.openSign->GetComponent<SimpleInteractableObj>()->interactEvent.AddPersistentListener(
         manager, [](engine::Object* target) { static_cast<GameManager*>(target)->OpenCloseShop(false); });
 
@@ -109,6 +113,10 @@ UIHandler* WireHud(StoreHud& hud, const HudTargets& targets) {
     });
     register_->interactEvent.AddPersistentListener(playerCamera, [](engine::Object* target) {
         static_cast<engine::Camera*>(target)->SetEnabled(false);
+    });
+    // The banner said what the register does; at the counter it would lie under the payment panels.
+    register_->interactEvent.AddPersistentListener(hud.instruction, [](engine::Object* target) {
+        static_cast<engine::CanvasGroup*>(target)->alpha = 0.0f;
     });
     hud.leaveCheckout->onClick.AddPersistentListener(manager, [](engine::Object* target) {
         static_cast<GameManager*>(target)->CanStartChecking(false);

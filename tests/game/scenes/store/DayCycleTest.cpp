@@ -11,6 +11,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/core/SaveCodec.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/interaction/SimpleInteractableObj.hpp"
 #include "game/progression/LightingManager.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
@@ -80,6 +81,11 @@ TEST_F(DayCycleScene, TheEndOfTheDayClosesTheShopAndTheCounterOffersTheNextDay) 
     EXPECT_FALSE(SaveCodec::GetFlag(SharedPref::ShopOpenStatus));
     EXPECT_TRUE(Find("Building/Glass Front/Closed Sign")->activeSelf());
     EXPECT_EQ(TextAt("HUD/Day Panel/Time"), "Time : 07:47 PM");
+    // The closed sign cannot open the shop again tonight: no customers after the day's end.
+    auto* sign = Find("Building/Glass Front/Closed Sign")->GetComponent<SimpleInteractableObj>();
+    EXPECT_FALSE(sign->canSimpleInteract);
+    sign->interactEvent.Invoke();
+    EXPECT_FALSE(SaveCodec::GetFlag(SharedPref::ShopOpenStatus));
     engine.RunFor(2.0);
     GameObject* button = Find("HUD/Next Day Panel/Next Day Button");
     ASSERT_NE(button, nullptr);
