@@ -16,6 +16,7 @@ test('the playtests pass in the page as they do natively', async () => {
   const browser = await launch(env.puppeteer, env.profile);
   try {
     assert.ok(['first_day', 'tutorial_first_day', 'day_cycle'].every((n) => scripts.includes(n)), scripts.join(' '));
+    const failed = [];
     for (const name of scripts) {
       const started = Date.now();
       const page = await open(browser, `${env.site.url}?playtest=${name}&date=2026-12-24${settings[name] || ''}`, desktop);
@@ -24,12 +25,13 @@ test('the playtests pass in the page as they do natively', async () => {
                                  { polling: 500, timeout: 300000 }, name);
       const title = await page.title();
       console.log(`${title} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-      assert.match(title, new RegExp(`^playtest ${name} passed: playtest passed: \\d+ commands$`),
-                   page.lines.slice(-20).join('\n'));
-      assert.ok(page.lines.some((l) => /playtest passed: \d+ commands/.test(l)), 'the console has the result');
+      // Every script is played; those that fail are named together at the end.
+      if (!new RegExp(`^playtest ${name} passed: playtest passed: \\d+ commands$`).test(title)) failed.push(title);
+      else assert.ok(page.lines.some((l) => /playtest passed: \d+ commands/.test(l)), 'the console has the result');
       assert.deepEqual(page.errors, []);
       await page.close();
     }
+    assert.deepEqual(failed, []);
   } finally {
     await browser.close();
     await env.close();
