@@ -76,7 +76,7 @@ void InputField::OnDisable() {
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::UpdateLabel() {
-    if (Text* label = textComponent.get()) label->text = text_;
+    if (Text* label = textComponent.get()) label->text = shownAs ? shownAs(text_) : text_;
     if (Graphic* hint = placeholder.get())
         if (hint->gameObject()->activeSelf() != text_.empty()) hint->gameObject()->SetActive(text_.empty());
 }

@@ -17,6 +17,9 @@ public:
     int characterLimit = 0;
     Ref<Text> textComponent; ///< shows the text
     Ref<Graphic> placeholder; ///< shown (its object active) while the text is empty
+    /// How the label shows the typed text, when it is not as typed: a script drawn in another
+    /// order than it is typed in gets its display form here. `text()` stays as typed.
+    std::string (*shownAs)(std::string_view typed) = nullptr;
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
     FIELDS(interactable, transition, colors, targetGraphic, characterLimit, textComponent, placeholder,

@@ -222,6 +222,7 @@ SelectAvatars* BuildProfile(Menu& menu) {
     Label("NameTitle", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {1100.0f, 80.0f}), "Enter your name", TitleSize);
     popup.field = ui::MakeInputField("NameField", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -125.0f}, {900.0f, 110.0f}),
                                      "Enter your name", 20);
+    popup.field->shownAs = &engine::ArabicShaper::Shape; // a name typed in Arabic reads right to left
     for (Text* label : popup.field->gameObject()->GetComponentsInChildren<Text>(true)) label->fontSize = BodySize;
     engine::Text* required = Label("NameRequired", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -240.0f}, {1100.0f, 50.0f}),
                                    "Please enter your name", 40, Warning);

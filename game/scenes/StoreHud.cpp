@@ -2,6 +2,7 @@
 
 #include "engine/input/Joystick.hpp"
 #include "engine/input/TouchLookArea.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/render/RenderScale.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -229,6 +230,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     Label("Prompt", naming, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {700.0f, 70.0f}), "Name your shop", 42);
     hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 20.0f}),
                                            "Type a name", 20);
+    hud.shopNameInput->shownAs = &engine::ArabicShaper::Shape; // a name typed in Arabic reads right to left
     hud.shopNameOk = ui::MakeButton("OK", naming, RectSpec::At({0.5f, 0.0f}, {0.0f, 24.0f}, {220.0f, 80.0f}), "OK",
                                     GoColor);
     hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -55.0f}),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace engine;
@@ -46,6 +47,16 @@ TEST_F(InputFieldFixture, CharacterLimitCountsCharactersNotBytes) {
     engine.Frame(); // Start syncs the label and placeholder
     EXPECT_EQ(field->textComponent->text, "Zoéèê");
     EXPECT_FALSE(field->placeholder->gameObject()->activeSelf());
+}
+
+TEST_F(InputFieldFixture, TheLabelShowsTheDisplayFormWhileTheTextStaysAsTyped) {
+    field->shownAs = [](std::string_view typed) { return std::string(typed.rbegin(), typed.rend()); };
+    field->SetText("abc");
+    field->AppendText("d");
+    field->Backspace(); // the last character typed, not the last one shown
+    field->AppendText("e");
+    EXPECT_EQ(field->text(), "abce");
+    EXPECT_EQ(field->textComponent->text, "ecba");
 }
 
 TEST_F(InputFieldFixture, ClickFocusesTypingGoesInAndPressingElsewhereEndsTheEdit) {
