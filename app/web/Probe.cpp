@@ -131,6 +131,8 @@ nlohmann::json Probe(const nlohmann::json& question) {
         else keys[key] = value->stringValue;
     }
     answer["keys"] = std::move(keys);
+    // Written in memory but not yet committed to the save file (a write after the frame's commit).
+    answer["unsaved"] = engine::Prefs::Store().PendingCount();
     return answer;
 }
 

@@ -29,8 +29,9 @@
 
 namespace {
 
-/// How long a callback plays a playtest on before it draws and hands the page back.
-constexpr double kPlaytestSliceMs = 50.0;
+/// How long a callback plays a playtest on before it draws and hands the page back: drawing
+/// (on the CPU in a headless browser) would otherwise take most of a run's time.
+constexpr double kPlaytestSliceMs = 250.0;
 /// As long as a headless run waits for a transfer to finish before its next frame.
 constexpr double kTransferWaitMs = 10000.0;
 

@@ -102,11 +102,12 @@ export async function type(page, text) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/// Waits until everything the game saved is in the browser's storage (a copy starts at most a
-/// second after a commit; a loaded machine may take longer to land it).
+/// Waits until everything the game saved is in the browser's storage: committed to the save file
+/// (a value written after a frame's commit waits for the next frame's) and copied from there (a
+/// copy starts at most a second after a commit; a loaded machine may take longer to land it).
 export async function saved(page) {
-  await page.waitForFunction(() => Module.persistentStorage && Module.persistentStorage.kept(),
-                             { polling: 100, timeout: 30000 });
+  await page.waitForFunction(() => Module.persistentStorage && Module.probe && Module.probe({}).unsaved === 0 &&
+                                   Module.persistentStorage.kept(), { polling: 100, timeout: 30000 });
 }
 
 /// A desktop's window: 1280 x 720 CSS pixels, a mouse and keys, no touch.
