@@ -59,8 +59,13 @@ public:
 
     /// The lights for a mesh within the box from `lo` to `hi` whose triangles' edges are at
     /// most `longestEdge` long (world units): those that reach it with more than a negligible
-    /// contribution, strongest first, at most kMaxPointLights per pixel and per corner.
-    void Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick) const;
+    /// contribution, strongest first, at most kMaxPointLights per pixel and per corner. A
+    /// `facetted` mesh (see Mesh::facetted) takes per pixel only the lights too close to blend:
+    /// its corners' normals are its triangles' own, so a blended light differs from the
+    /// per-pixel one only by its falloff over a triangle, which the bound keeps small. A curved
+    /// mesh keeps its strongest kPerPixel per pixel, as a light blended between corners of
+    /// different normals would show its facets.
+    void Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick, bool facetted = false) const;
     /// Every light reaching the box from `lo` to `hi` (at most kMaxPointLights, nearest to the
     /// camera first), written out as the mesh shader's per-pixel arrays; how many. For the
     /// see-through meshes, whose back faces are drawn too.

@@ -124,10 +124,11 @@ TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     int differing = 0;
     for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != together[i];
     EXPECT_EQ(differing, 0);
-    // The boxes the lamp reaches, the others (the red one among them) and the glass: three
-    // calls for the eight.
+    // The boxes the lamp reaches per pixel (too close for their corners), those it reaches
+    // blended from their corners, the others (the red one among them) and the glass: four calls
+    // for the eight.
     EXPECT_LT(togetherCalls, aloneCalls);
-    EXPECT_LE(togetherCalls, aloneCalls - 8 + 3);
+    EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
 }
 
 /// A flat square of `size` metres facing up, in `cells` x `cells` cells.
