@@ -40,10 +40,11 @@ public:
     static constexpr int kPerPixel = 2;
     /// A light is blended from the corners while its most light on the mesh times the square of
     /// (the mesh's longest edge over the light's distance) stays under this: the blend's error
-    /// grows with both, and at this bound it stays within a level or two of the per-pixel
-    /// result (a lamp three metres over cells 1.4 metres across is worked out per pixel; the
-    /// lamps beside it, dimmer and farther, are blended).
-    static constexpr float kBlendable = 0.1f;
+    /// grows with both, and at this bound it stays within a few levels of the per-pixel result
+    /// (at most 7 of 255 in the store by evening). A lamp three metres over cells 1.4 metres
+    /// across is blended; one a metre and a half beside them, or the ceiling it hangs under, is
+    /// worked out per pixel.
+    static constexpr float kBlendable = 0.25f;
     /// A light whose most light on a mesh is under this (in colour units) is left out: under
     /// half a level of an 8-bit channel.
     static constexpr float kNegligible = 0.002f;

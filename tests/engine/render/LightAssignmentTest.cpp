@@ -57,11 +57,11 @@ TEST_F(LightPicking, TheStrongestPerPixelTheSmoothOnesPerCornerTheNegligibleNone
     const Case cases[] = {
         {0.1f, false, {above, side}, {far}},   // a fine mesh: only the two strongest per pixel
         {2.0f, false, {above, side}, {far}},   // still short beside "Far"'s distance
-        {3.5f, false, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
+        {5.0f, false, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
         // A facetted mesh keeps per pixel only what it cannot blend.
         {0.1f, true, {}, {above, side, far}},
         {1.0f, true, {above}, {side, far}},
-        {3.5f, true, {above, side, far}, {}},
+        {5.0f, true, {above, side, far}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("longest edge " + std::to_string(c.longestEdge) + (c.facetted ? ", facetted" : ""));
