@@ -62,7 +62,7 @@ Building BuildBuilding(const StoreLayout& l) {
     const Material wall = Material::Colored(WallColor);
     // The walls in tiles of cells small enough beside the lamps' distance (2.7 m and more) for
     // every lamp to be blended from the corners: no light is left per pixel on them.
-    constexpr float cell = 0.9f;
+    constexpr float cell = 1.1f;
     TileFace(MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall),
              {l.width + 0.4f, h, 0.2f}, {0.0f, 0.0f, -1.0f}, cell);
     TileFace(MakeWall("Left Wall", root, {0.2f, h, l.depth}, {-halfW - 0.1f, h * 0.5f, l.depth * 0.5f}, wall),
