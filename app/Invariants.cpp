@@ -267,16 +267,11 @@ Invariants::Before Invariants::Snapshot() {
     if (game::PendingDelivery* deliveries = deliveries_.get()) {
         b.pendingLines = deliveries->productAmounts.size();
         const std::int32_t current = deliveries->currentIndex;
-        if (current >= 0 && static_cast<std::size_t>(current) < deliveries->productAmounts.size()) {
-            const game::ProductAmounts& line = deliveries->productAmounts[static_cast<std::size_t>(current)];
-            b.speedUpPrice = line.light;
-            if (deliveries->TimerEnded() == game::PendingDelivery::TimerState::inProgress && !line.isCompleted) {
-                b.runningLine = current;
-                b.runningTime = line.deliveryTime;
-            }
-        }
+        if (current >= 0 && static_cast<std::size_t>(current) < deliveries->productAmounts.size())
+            b.speedUpPrice = deliveries->productAmounts[static_cast<std::size_t>(current)].light;
     }
     b.speedUpSet = game::PendingDelivery::SpeedUpStatic;
+    b.speedUpsSpent = game::PendingDelivery::SpeedUpsSpent;
     for (const auto& unlocker : unlockers_)
         if (const game::GreenShelfBuyHandler* u = unlocker.get()) b.unlockers[u] = {u->isBought, u->cash};
     if (game::ShelfItemPriceUIHandler* panel = pricePanel_.get()) b.priceLights = panel->lights;
@@ -328,19 +323,12 @@ void Invariants::CheckMoney(const Before& before) {
             {"a price paid with " + std::to_string(before.priceLights) + " light", {{0.0f, 0}, {0.0f, -before.priceLights}}});
     }
     // A delivery ended at once with light: the flag that ends it at the next tick went up, or,
-    // paid in the very frame of a tick, the flag went up and was spent again and the running line
-    // ended with time left (with one tick left it may as well have run out). A flag up already
-    // (an ad's, before any line ran) ends a line at no cost.
-    bool lineEnded = false;
-    if (deliveries && !before.speedUpSet && before.runningLine >= 0 && before.runningTime > 0.0f) {
-        const auto index = static_cast<std::size_t>(before.runningLine);
-        lineEnded = deliveries->currentIndex != before.runningLine || index >= deliveries->productAmounts.size() ||
-                    deliveries->productAmounts[index].isCompleted || deliveries->productAmounts[index].deliveryTime <= 0.0f;
-    }
-    const bool flagRaised = !before.speedUpSet && game::PendingDelivery::SpeedUpStatic;
-    if (flagRaised || lineEnded) {
+    // paid in the very frame of a tick, went up and was spent in that frame.
+    const bool flagRaised = !before.speedUpSet && (game::PendingDelivery::SpeedUpStatic ||
+                                                   game::PendingDelivery::SpeedUpsSpent > before.speedUpsSpent);
+    if (flagRaised) {
         Cause speedUp{"a speed-up for " + std::to_string(before.speedUpPrice) + " light", {{0.0f, -before.speedUpPrice}}};
-        if (before.adShowing || (!flagRaised && before.runningTime <= 1.0f)) speedUp.options.push_back({0.0f, 0});
+        if (before.adShowing) speedUp.options.push_back({0.0f, 0});
         causes.push_back(std::move(speedUp));
     }
     // The reward of a watched ad.

@@ -98,8 +98,7 @@ private:
         std::int32_t priceLights = 0;
         bool speedUpSet = false;
         std::int32_t speedUpPrice = 0;
-        std::int32_t runningLine = -1;  ///< the delivery line counting down, if one is
-        float runningTime = 0.0f;       ///< its ticks left
+        long long speedUpsSpent = 0;
         bool adShowing = false;
     };
 
