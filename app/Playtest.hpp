@@ -39,7 +39,10 @@
 // `text PATH "TEXT"` (a label, input field or world text on the object, else a label below
 // it), `log "TEXT"` (a line with exactly this text was logged since the script started),
 // `at PATH KEY` (the object's world position is the floats stored under KEY_x, KEY_y and
-// KEY_z, within 1 cm).
+// KEY_z, within 1 cm), `latin none [but WORD ...]` (no label drawn on the screen, word on a
+// picture there or sign in the world shows a word of two or more Latin letters, but the words
+// named: a game played in Arabic shows no English). Arabic in a TEXT is written in logical
+// order, as the translation sheet holds it; it is compared shaped, as the game shows it.
 //
 // PATH `@pointer` in `walk` and `aim` follows the tutorial rather than naming an object: `walk`
 // goes by each pointer the tutorial shows now, in its stage's order (a marker at a door first),
@@ -53,6 +56,9 @@
 // included. Quote a path or value that holds spaces ("Canvas/Hand Button"); inside quotes \" is
 // a quote, \\ a backslash and \n a line break. `#` at the start of a word begins a comment,
 // except in the text of `set ... string` and `type`, which is taken as written.
+//
+// The reader is PlaytestReader.cpp; the driver that plays what it reads is PlaytestDriver.hpp and
+// the files it names; this file's .cpp runs a script and reports.
 
 #include <filesystem>
 #include <iosfwd>

@@ -26,6 +26,8 @@ engine::Key KeyFor(SDL_Scancode code) {
         return static_cast<Key>(static_cast<int>(Key::A) + (code - SDL_SCANCODE_A));
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
         return static_cast<Key>(static_cast<int>(Key::Alpha1) + (code - SDL_SCANCODE_1));
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Keypad1) + (code - SDL_SCANCODE_KP_1));
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDL_SCANCODE_F1));
     switch (code) {
@@ -38,6 +40,10 @@ engine::Key KeyFor(SDL_Scancode code) {
     case SDL_SCANCODE_ESCAPE: return Key::Escape;
     case SDL_SCANCODE_RETURN: return Key::Return;
     case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
+    case SDL_SCANCODE_KP_0: return Key::Keypad0;
+    case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
+    case SDL_SCANCODE_PERIOD: return Key::Period;
+    case SDL_SCANCODE_COMMA: return Key::Comma;
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
     case SDL_SCANCODE_DELETE: return Key::Delete;
     case SDL_SCANCODE_TAB: return Key::Tab;
@@ -184,6 +190,12 @@ struct Window::Impl {
         if (wantRelative != relative) {
             relative = wantRelative;
             SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+            // Freed, the pointer clicks where it shows again.
+            if (!relative) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                input.QueueMouseMove(ToPixels(static_cast<float>(x), static_cast<float>(y)));
+            }
         }
     }
 

@@ -102,20 +102,27 @@ void FirstPersonController::FixedUpdate() {
 Vector2 FirstPersonController::ReadLookInput() {
     Vector2 look{0.0f};
     if (TouchLookArea* area = lookArea.get()) look += area->ConsumeDelta();
-    if (Input::cursorLocked()) {
+    if (Input::cursorLocked() && !holdsPointer_) {
+        // Captured by someone else (the desktop's click-to-look): every motion turns the view.
         mouseLooking_ = false;
         look += Input::mouseDelta();
-    } else {
-        if (Input::GetMouseButtonDown(1)) {
-            // Mouse look starts anywhere but on a widget; the touch look area counts as empty screen.
-            Engine* engine = Engine::Current();
-            mouseLooking_ = !engine || !engine->GetService<EventSystem>().TakesPressAt(Input::mousePosition());
-        }
-        if (!Input::GetMouseButton(1)) mouseLooking_ = false;
-        // Only motion made with the button down turns the view: a move queued before the press
-        // in the same frame is no drag.
-        if (mouseLooking_) look += Input::mouseDragDelta(1);
+        return look;
     }
+    if (Input::GetMouseButtonDown(1)) {
+        // Mouse look starts anywhere but on a widget; the touch look area counts as empty screen.
+        Engine* engine = Engine::Current();
+        mouseLooking_ = !engine || !engine->GetService<EventSystem>().TakesPressAt(Input::mousePosition());
+    }
+    if (!Input::GetMouseButton(1)) mouseLooking_ = false;
+    // Only motion made with the button down turns the view: a move queued before the press
+    // in the same frame is no drag. The release's frame still counts what came before it.
+    if (mouseLooking_ || holdsPointer_) look += Input::mouseDragDelta(1);
+    // While the button looks, the pointer is held and hidden, so a turn never stops at the
+    // screen's edge; let go, it shows again where it was.
+    const bool hold = mouseLooking_ && canRotate;
+    if (hold && !Input::cursorLocked()) Input::SetCursorLocked(true);
+    if (!hold && holdsPointer_) Input::SetCursorLocked(false);
+    holdsPointer_ = hold;
     return look;
 }
 
@@ -147,6 +154,8 @@ void FirstPersonController::OnDisable() {
     moveInput_ = Vector2{0.0f};
     verticalSpeed_ = 0.0f;
     mouseLooking_ = false;
+    if (holdsPointer_) Input::SetCursorLocked(false);
+    holdsPointer_ = false;
 }
 
 void FirstPersonController::HideLater(const Ref<GameObject>& hint) {

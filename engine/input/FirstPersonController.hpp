@@ -20,7 +20,9 @@ class TouchLookArea;
 /// moves the body, gravity included, so a locked player stays where a panel or animation put it.
 /// Look (each frame while `canRotate`): drags on the touch look area, and mouse motion while
 /// the right mouse button is held after going down off the UI, or always while the cursor is
-/// locked (Input::SetCursorLocked). Pixels times the axis's sensitivity times the stored
+/// locked (Input::SetCursorLocked). Holding the button to look locks the cursor itself (relative
+/// motion, the pointer hidden) until the button goes up or the view stops turning, and unlocks
+/// only a lock of its own. Pixels times the axis's sensitivity times the stored
 /// "MouseSensitivity" (default 1, read every frame) give degrees; pitch stays within
 /// [minPitch, maxPitch]. Look input that arrives while `canRotate` is off is dropped.
 ///
@@ -65,6 +67,8 @@ public:
     Vector2 ReadMoveInput() const;
     /// Degrees of (yaw, pitch) per pixel of look input, "MouseSensitivity" included.
     Vector2 LookDegreesPerPixel() const;
+    /// The right button is looking and holds the cursor locked for it.
+    bool holdsPointer() const { return holdsPointer_; }
 
     void Awake() override;
     void Start() override;
@@ -79,6 +83,7 @@ private:
     Vector2 moveInput_{0.0f};
     float verticalSpeed_ = 0.0f; ///< metres per second, negative falling
     bool mouseLooking_ = false;
+    bool holdsPointer_ = false; ///< this controller locked the cursor for a held right button
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/input/Input.hpp"
 
+#include "engine/core/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> Key
     "Space", "Escape", "Return", "KeypadEnter", "Backspace", "Delete", "Tab",
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Period", "Comma",
+    "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
+    "KeypadPeriod",
 };
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -116,7 +120,11 @@ std::optional<Vector2> Input::worldPress() {
     const auto taken = [events](int pointerId) { return events && events->PressTakenByUI(pointerId); };
     for (const Touch& touch : s->touches())
         if (touch.phase == TouchPhase::Began && !taken(touch.fingerId)) return touch.position;
-    if (s->mouseButtonDown(0) && !taken(MousePointerId)) return s->mousePosition();
+    if (s->mouseButtonDown(0) && !taken(MousePointerId)) {
+        // A held pointer clicks where the crosshair is.
+        if (s->cursorLocked) return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) * 0.5f;
+        return s->mousePosition();
+    }
     return std::nullopt;
 }
 const std::string& Input::inputString() {
@@ -283,6 +291,9 @@ void InputSystem::ApplyButton(const ButtonEvent& e) {
     (e.down ? mouseDown_ : mouseUp_)[b] = true;
     if (e.button != 0) return;
     EventSystem& events = engine_.GetService<EventSystem>();
+    // A held, hidden pointer presses no widget under where it was last seen; its release is
+    // passed on, so a press made before the hold still ends.
+    if (e.down && cursorLocked) return;
     if (e.down)
         events.PointerDown(MousePointerId, mousePosition_);
     else

@@ -18,7 +18,7 @@
 namespace engine {
 
 /// Keyboard keys. Letters and digits of the main block, arrows, the editing keys, the
-/// modifiers and F1..F12.
+/// modifiers, F1..F12, the full stop and comma, and the number pad's digits and decimal point.
 enum class Key {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -27,6 +27,8 @@ enum class Key {
     Space, Escape, Return, KeypadEnter, Backspace, Delete, Tab,
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Period, Comma,
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadPeriod,
     Count
 };
 
@@ -93,7 +95,9 @@ struct Input {
     static bool touchInUse();
 
     /// A locked cursor turns mouse motion into look input without a held button; the window
-    /// backend hides the cursor and switches to relative motion while it is set.
+    /// backend hides the cursor and switches to relative motion while it is set. While it is
+    /// locked the left button presses no widget (it goes down for the world only, and
+    /// worldPress() is the screen's centre, where the crosshair is).
     static bool cursorLocked();
     static void SetCursorLocked(bool locked);
 

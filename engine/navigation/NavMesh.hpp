@@ -89,6 +89,10 @@ private:
     void Seat(NavMeshAgent* agent, const Vector3& position);
     void Unseat(NavMeshAgent* agent);
     void Step(float dt);
+    /// Puts a followsObject agent where its object stands, moving as it moved since the last step.
+    void Follow(NavMeshAgent* agent, float dt);
+    /// Sends an agent held up against a followed body round it for a while, then on its way.
+    void StepRound(NavMeshAgent* agent, float dt);
     /// Height of the surface face under (x, z) nearest the mesh height `meshY`, else meshY.
     float FloorHeight(float x, float z, float meshY) const;
     /// How far the mesh may lie above the faces it was built from, metres.

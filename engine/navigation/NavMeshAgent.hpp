@@ -29,7 +29,11 @@ public:
     /// Holds the agent where it stands; clearing it resumes the current path.
     /// Also cleared each time the agent is enabled.
     bool isStopped = false;
-    FIELDS(speed, acceleration, angularSpeed, radius, height, stoppingDistance, updateRotation, isStopped)
+    /// A body that moves by itself (the player walking): the agent only stands where its object
+    /// is, at the speed it goes, so the other agents steer round it and never walk through it.
+    /// The crowd never moves such an agent nor its object; destinations are not for it.
+    bool followsObject = false;
+    FIELDS(speed, acceleration, angularSpeed, radius, height, stoppingDistance, updateRotation, isStopped, followsObject)
 
     ~NavMeshAgent() override;
 
@@ -77,6 +81,10 @@ private:
     Vector3 velocity_{0.0f};
     Vector3 lastWritten_{0.0f};    ///< object position last set by the agent (or seen when seated)
     Vector3 lastMeshPos_{0.0f};    ///< crowd position that lastWritten_ came from
+    Vector3 followedFrom_{0.0f};   ///< followsObject: where its object stood at the last step
+    float heldUpFor_ = 0.0f;       ///< seconds it has barely moved on its way
+    float sidestepLeft_ = 0.0f;    ///< seconds left of a step round a followed body (0: none)
+    Vector3 sidestepTo_{0.0f};     ///< the point beside the body it steps to
 };
 
 } // namespace engine

@@ -1,7 +1,12 @@
 #pragma once
 
 // Inside of the physics world: the Bullet objects behind colliders and bodies.
-// Private to engine/physics; nothing outside includes it.
+// Private to engine/physics; nothing outside includes it. Its parts:
+//   PhysicsWorld.cpp          lifetime, registration, gravity, the step
+//   PhysicsWorldSync.cpp      transforms and fields to shapes, bodies and their places
+//   PhysicsWorldTriggers.cpp  trigger contacts and their enter/exit calls
+//   PhysicsWorldQueries.cpp   ray casts and overlaps
+//   CharacterController.cpp   the controller's sweep (PhysicsWorld::Move)
 
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Collider.hpp"
@@ -70,9 +75,43 @@ struct ObjectInfo {
     bool dynamic = false;
 };
 
-ObjectInfo InfoOf(const btCollisionObject* object);
+inline ObjectInfo InfoOf(const btCollisionObject* object) {
+    ObjectInfo info;
+    if (!object) return info;
+    if (object->getUserIndex() == kColliderTag) {
+        auto* c = static_cast<ColliderProxy*>(object->getUserPointer());
+        info.collider = c;
+        info.body = c->attachedBody;
+        info.trigger = c->kind == ColliderKind::Trigger;
+        info.hasBody = c->attachedBody != nullptr || c->kind == ColliderKind::Controller;
+    } else if (object->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<BodyProxy*>(object->getUserPointer());
+        info.body = b;
+        info.hasBody = true;
+        info.dynamic = !b->kinematic;
+    }
+    return info;
+}
+
 /// The collider behind a hit on `object` (child `index` of a body's compound).
-ColliderProxy* ResolveCollider(const btCollisionObject* object, int index);
+inline ColliderProxy* ResolveCollider(const btCollisionObject* object, int index) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kColliderTag) return static_cast<ColliderProxy*>(object->getUserPointer());
+    if (object->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<BodyProxy*>(object->getUserPointer());
+        if (index >= 0 && index < static_cast<int>(b->members.size())) return b->members[static_cast<std::size_t>(index)];
+        if (b->members.size() == 1) return b->members.front();
+    }
+    return nullptr;
+}
+
+/// Shapes are never thinner than this (metres).
+inline constexpr float kMinHalfExtent = 1e-4f;
+
+/// A new shape of the collider's kind and dimensions (PhysicsWorldSync.cpp).
+std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s);
+/// How the world treats a collider: a character controller, a trigger or a solid shape.
+ColliderKind KindOf(const Collider* c);
 
 inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }

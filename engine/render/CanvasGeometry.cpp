@@ -94,11 +94,7 @@ void EmitImage(FlatBatch& batch, const Placement& pl, Image& image, Color color)
             batch.SolidTriangle(p0, p2, p1, color);
         }
     } else {
-        Rect shown = r;
-        if (image.type == Image::Type::Filled) {
-            if (image.fillMethod == Image::FillMethod::Vertical) shown.height *= fill;
-            else shown.width *= fill;
-        }
+        const Rect shown = image.FilledPart(r);
         RectQuad(batch, pl, shown, color, w, w);
     }
     if (image.sprite && !image.sprite->label.empty()) {
@@ -140,6 +136,7 @@ void EmitCanvas(Canvas& canvas, FlatBatch& batch, std::vector<ClipRun>* clips) {
             EmitImage(batch, pl, *image, color);
         } else if (auto* text = dynamic_cast<Text*>(&g)) {
             const float px = static_cast<float>(text->fontSize) * rt->UnitsToPixels().y;
+            const TextAnchor shown = text->ShownAlignment();
             if (text->outlineColor.a > 0.0f) {
                 // Four copies offset diagonally, under the text, make an edge all round it.
                 Color edge = text->outlineColor;
@@ -149,14 +146,14 @@ void EmitCanvas(Canvas& canvas, FlatBatch& batch, std::vector<ClipRun>* clips) {
                     Rect box = rt->ScreenRect();
                     box.x += offset.x;
                     box.y += offset.y;
-                    EmitText(batch, pl, text->text, box, px, text->alignment,
+                    EmitText(batch, pl, text->text, box, px, shown,
                              text->horizontalOverflow == HorizontalWrapMode::Wrap,
                              text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing,
                              text->rightToLeft, edge, nullptr, text->shrinkToFit);
                 }
             }
             TextLayoutResult layout;
-            EmitText(batch, pl, text->text, rt->ScreenRect(), px, text->alignment,
+            EmitText(batch, pl, text->text, rt->ScreenRect(), px, shown,
                      text->horizontalOverflow == HorizontalWrapMode::Wrap,
                      text->verticalOverflow == VerticalWrapMode::Truncate, text->lineSpacing, text->rightToLeft, color,
                      &layout, text->shrinkToFit);

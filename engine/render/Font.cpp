@@ -149,7 +149,13 @@ namespace {
 struct Line {
     std::u32string text;
     float width = 0.0f;
+    bool fromRight = false; ///< a right-to-left line in display order: its reading starts at its right end
 };
+
+/// Hebrew and Arabic letters, plain or in their presentation forms.
+bool IsRightToLeftLetter(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+}
 
 } // namespace
 
@@ -168,7 +174,7 @@ TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const Text
     };
 
     // Paragraphs by newline, then words wrapped greedily. Right-to-left text arrives in display
-    // order, so its reading starts at the right end: lines are filled from the last word back.
+    // order, so its reading starts at the right end: its lines are filled from the last word back.
     std::vector<Line> lines;
     const std::u32string all = DecodeUtf8(utf8);
     const float limit = st.wrap && st.boxSize.x > 0.0f ? st.boxSize.x : 0.0f;
@@ -178,8 +184,9 @@ TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const Text
         if (end == std::u32string::npos) end = all.size();
         std::u32string para = all.substr(start, end - start);
         if (!para.empty() && para.back() == U'\r') para.pop_back();
+        const bool fromRight = st.rightToLeft || std::any_of(para.begin(), para.end(), IsRightToLeftLetter);
         if (limit <= 0.0f || widthOf(para) <= limit) {
-            lines.push_back({para, widthOf(para)});
+            lines.push_back({para, widthOf(para), fromRight});
         } else {
             std::vector<std::u32string> words;
             std::size_t w0 = 0;
@@ -189,16 +196,16 @@ TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const Text
                 words.push_back(para.substr(w0, w1 - w0));
                 w0 = w1 + 1;
             }
-            if (st.rightToLeft) std::reverse(words.begin(), words.end());
+            if (fromRight) std::reverse(words.begin(), words.end());
             std::u32string current;
             bool has = false;
             auto flush = [&] {
-                lines.push_back({current, widthOf(current)});
+                lines.push_back({current, widthOf(current), fromRight});
                 current.clear();
                 has = false;
             };
             for (const std::u32string& word : words) {
-                std::u32string candidate = !has ? word : st.rightToLeft ? word + U" " + current : current + U" " + word;
+                std::u32string candidate = !has ? word : fromRight ? word + U" " + current : current + U" " + word;
                 if (has && widthOf(candidate) > limit) {
                     flush();
                     candidate = word;
@@ -214,9 +221,8 @@ TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const Text
     const float lineHeight = font.LineHeight(st.size) * st.lineSpacing;
     const float ascender = font.Ascender(st.size);
     const int anchor = static_cast<int>(st.alignment);
-    int column = anchor % 3; // 0 left, 1 centre, 2 right
-    const int row = anchor / 3; // 0 upper, 1 middle, 2 lower
-    if (st.rightToLeft && column != 1) column = 2 - column;
+    const int column = anchor % 3; // 0 left, 1 centre, 2 right
+    const int row = anchor / 3;    // 0 upper, 1 middle, 2 lower
 
     if (st.boxSize.x > 0.0f)
         for (const Line& line : lines)
@@ -257,7 +263,7 @@ TextLayoutResult LayoutAtSize(FontAtlas& font, std::string_view utf8, const Text
             }
             x += g.advance * scale;
         }
-        if (i + 1 == lines.size()) result.caret = Vector2(st.rightToLeft ? lineStart : x, lineTop - lineHeight);
+        if (i + 1 == lines.size()) result.caret = Vector2(line.fromRight ? lineStart : x, lineTop - lineHeight);
     }
     if (lines.empty()) result.caret = Vector2(st.boxMin.x, blockTop - lineHeight);
     return result;

@@ -82,7 +82,9 @@ struct TextLayoutSettings {
     bool wrap = true;                   ///< break lines wider than the box
     bool truncate = false;              ///< drop lines below the box
     float lineSpacing = 1.0f;
-    bool rightToLeft = false;           ///< text in display order; lines fill and align from the right
+    /// Text in display order whose lines fill from the right (its first words are read there);
+    /// a line holding Hebrew or Arabic letters does so anyway. Alignment is left as it is asked.
+    bool rightToLeft = false;
     /// Shrinks the size, down to `minSizeFraction` of it, until the lines fit the box: none wider
     /// than it (a word longer than a line included) and, with `truncate`, none dropped below it.
     bool shrinkToFit = false;

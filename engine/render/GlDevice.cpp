@@ -248,6 +248,7 @@ void GlDevice::DrawMesh(const GlMesh& mesh, std::span<const float> instances) {
         for (int c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, v + 4 * c);
         for (int c = 0; c < 3; ++c) glVertexAttrib3fv(7 + c, v + 16 + 3 * c);
         glVertexAttrib3fv(10, v + 25);
+        glVertexAttrib4fv(11, v + 28);
         glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     } else {
         if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
@@ -255,16 +256,16 @@ void GlDevice::DrawMesh(const GlMesh& mesh, std::span<const float> instances) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kInstanceFloats * sizeof(float)), instances.data(),
                      GL_STREAM_DRAW);
         constexpr GLsizei stride = kInstanceFloats * sizeof(float);
-        for (GLuint a = 3; a <= 10; ++a) {
-            const int offset = a < 7 ? 4 * (a - 3) : a < 10 ? 16 + 3 * (a - 7) : 25;
+        for (GLuint a = 3; a <= 11; ++a) {
+            const int offset = a < 7 ? 4 * (a - 3) : a < 10 ? 16 + 3 * (a - 7) : a == 10 ? 25 : 28;
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, a < 7 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+            glVertexAttribPointer(a, a < 7 || a == 11 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
             glVertexAttribDivisor(a, 1);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         // Back to the single values for the mesh's next plain draw.
-        for (GLuint a = 3; a <= 10; ++a) glDisableVertexAttribArray(a);
+        for (GLuint a = 3; a <= 11; ++a) glDisableVertexAttribArray(a);
     }
     ++counters_.drawCalls;
     counters_.triangles += mesh.indexCount / 3 * static_cast<int>(count);

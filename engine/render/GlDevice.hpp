@@ -24,9 +24,9 @@ struct FlatVertex {
     Color color;
 };
 
-/// Floats per mesh instance, in the order of the mesh shader's attributes 3 to 10: the model
-/// matrix (16), the normal matrix (9) and the shape scale (3).
-inline constexpr int kInstanceFloats = 16 + 9 + 3;
+/// Floats per mesh instance, in the order of the mesh shader's attributes 3 to 11: the model
+/// matrix (16), the normal matrix (9), the shape scale (3) and the colour (4).
+inline constexpr int kInstanceFloats = 16 + 9 + 3 + 4;
 
 /// A linked program and the locations of its uniforms, looked up once by name.
 struct GlProgram {

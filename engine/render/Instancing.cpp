@@ -4,20 +4,21 @@
 
 namespace engine {
 
-void InstanceValues(const MeshRenderer& r, float* out) {
+void InstanceValues(const MeshRenderer& r, Color color, float* out) {
     const Matrix4& model = r.transform()->localToWorldMatrix();
     const Vector3 shape = r.ShapeScale();
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model) * glm::mat3(glm::scale(Matrix4(1.0f), shape))));
     std::memcpy(out, &model[0][0], 16 * sizeof(float));
     std::memcpy(out + 16, &normalMat[0][0], 9 * sizeof(float));
     std::memcpy(out + 25, &shape[0], 3 * sizeof(float));
+    std::memcpy(out + 28, &color[0], 4 * sizeof(float));
 }
 
 bool SameDraw(const DrawItem& a, const DrawItem& b) {
     if (a.mesh() != b.mesh()) return false;
     const Material& m = a.renderer->material;
     const Material& n = b.renderer->material;
-    if (m.color != n.color || m.emission != n.emission || m.mainTexture != n.mainTexture || m.unlit != n.unlit ||
+    if (m.emission != n.emission || m.mainTexture != n.mainTexture || m.unlit != n.unlit ||
         m.pulsing || n.pulsing || (m.mainTexture && m.textureScale != n.textureScale))
         return false;
     if (m.unlit) return true;

@@ -10,11 +10,12 @@
 namespace engine {
 
 /// Writes a renderer's instance values (kInstanceFloats: model matrix, normal matrix, shape
-/// scale) to `out`.
-void InstanceValues(const MeshRenderer& renderer, float* out);
+/// scale, colour) to `out`.
+void InstanceValues(const MeshRenderer& renderer, Color color, float* out);
 
 /// Whether two opaque items can share one instanced draw: the same mesh drawn, the same
-/// material look and the same point lights reaching them (their `lights` marked).
+/// material look but for its colour (drawn per instance) and the same point lights reaching
+/// them (their `lights` marked). So the crowd's faces, hands and shoes go in one call each.
 bool SameDraw(const DrawItem& a, const DrawItem& b);
 
 /// Splits opaque items into draws: each item in its turn, with the later items that share its

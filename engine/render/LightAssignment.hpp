@@ -7,18 +7,46 @@
 
 namespace engine {
 
-/// The most point lights one mesh is lit by; the mesh programs have a variant for each count.
+/// The most point lights one mesh is lit by, per pixel and per corner each; the mesh programs
+/// have a variant for each pair of counts.
 inline constexpr int kMaxPointLights = 16;
 
+/// The point lights one draw is lit by, as indices into LightAssignment::points(): the first
+/// `perPixel` are worked out for every pixel, the rest at the mesh's corners and blended
+/// across its triangles (cheap, and exact enough for a light whose falloff is smooth over a
+/// triangle).
+struct LightPick {
+    std::vector<std::uint16_t> indices;
+    int perPixel = 0;
+
+    int perCorner() const { return static_cast<int>(indices.size()) - perPixel; }
+    bool operator==(const LightPick&) const = default;
+};
+
 /// A camera's lights: what lights every surface (ambient and sun), and which point lights reach
-/// each mesh. A mesh gets only the lamps whose reach touches its bounds, so the fragments of one
-/// far from every lamp skip them (the per-fragment light loop is most of a frame's cost).
+/// each mesh and how. A mesh gets only the lamps whose reach touches its bounds, and of those
+/// only the strongest few per pixel (the per-pixel light loop is most of a frame's cost); the
+/// others per corner where its triangles are small beside the light's distance, so a big
+/// surface is lit the same whether it is one draw or split into tiles.
 class LightAssignment {
 public:
     struct PointLight {
         Vector4 positionRange; ///< position, and the range in w
         Vector3 color;         ///< times intensity
     };
+
+    /// Lights per pixel a draw always may have; more only where a light is too close for its
+    /// triangles to blend it from their corners.
+    static constexpr int kPerPixel = 2;
+    /// A light is blended from the corners while its most light on the mesh times the square of
+    /// (the mesh's longest edge over the light's distance) stays under this: the blend's error
+    /// grows with both, and at this bound it stays within a level or two of the per-pixel
+    /// result (a lamp three metres over cells 1.4 metres across is worked out per pixel; the
+    /// lamps beside it, dimmer and farther, are blended).
+    static constexpr float kBlendable = 0.1f;
+    /// A light whose most light on a mesh is under this (in colour units) is left out: under
+    /// half a level of an 8-bit channel.
+    static constexpr float kNegligible = 0.002f;
 
     /// Takes the scene's lights as they are now, for a camera at `eye`.
     void Gather(const Vector3& eye);
@@ -29,11 +57,13 @@ public:
     /// The lit point lights, nearest to the camera first (by the distance to their reach).
     const std::vector<PointLight>& points() const { return points_; }
 
-    /// Which points() reach the box from `lo` to `hi`, at most kMaxPointLights of them, nearest
-    /// first, as indices into points().
-    void Reaching(Vector3 lo, Vector3 hi, std::vector<std::uint16_t>& indices) const;
-    /// The same lights written out as the mesh shader's arrays (room for kMaxPointLights each);
-    /// how many.
+    /// The lights for a mesh within the box from `lo` to `hi` whose triangles' edges are at
+    /// most `longestEdge` long (world units): those that reach it with more than a negligible
+    /// contribution, strongest first, at most kMaxPointLights per pixel and per corner.
+    void Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick) const;
+    /// Every light reaching the box from `lo` to `hi` (at most kMaxPointLights, nearest to the
+    /// camera first), written out as the mesh shader's per-pixel arrays; how many. For the
+    /// see-through meshes, whose back faces are drawn too.
     int Reaching(Vector3 lo, Vector3 hi, Vector4* positionRanges, Vector3* colors) const;
 
 private:
@@ -41,6 +71,7 @@ private:
     Vector3 sunDirection_{0.0f, -1.0f, 0.0f};
     Vector3 sunColor_{0.0f};
     std::vector<PointLight> points_;
+    mutable std::vector<std::pair<float, std::uint16_t>> ranked_;
 };
 
 } // namespace engine

@@ -114,11 +114,17 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
             max_ = glm::max(max_, v.position);
         }
     }
-    // Whole triangles only, and only those whose corners exist.
+    // Whole triangles only, and only those whose corners exist. One with two corners at the
+    // same place (a sphere's pole) covers no pixel but costs the driver as much as any other.
     indices_.reserve(indices.size() / 3 * 3);
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
-        if (indices[t] < vertices_.size() && indices[t + 1] < vertices_.size() && indices[t + 2] < vertices_.size())
-            indices_.insert(indices_.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a >= vertices_.size() || b >= vertices_.size() || c >= vertices_.size()) continue;
+        const Vector3 &pa = vertices_[a].position, &pb = vertices_[b].position, &pc = vertices_[c].position;
+        if (pa == pb || pb == pc || pc == pa) continue;
+        indices_.insert(indices_.end(), {a, b, c});
+        longestEdge_ = std::max({longestEdge_, glm::distance(pa, pb), glm::distance(pb, pc), glm::distance(pc, pa)});
+    }
 }
 
 std::shared_ptr<const Mesh> Mesh::Box(Vector3 size) {
@@ -158,13 +164,14 @@ std::shared_ptr<const Mesh> Mesh::Sphere(float radius, int segments) {
     });
 }
 
-std::shared_ptr<const Mesh> Mesh::Capsule(float radius, float height, int segments) {
-    segments = std::max(segments + segments % 2, 4); // even: the two caps get the same rings
+std::shared_ptr<const Mesh> Mesh::Capsule(float radius, float height, int segments, int capRings) {
+    segments = std::max(segments + segments % 2, 4);
     height = std::max(height, 2.0f * radius);
-    return Cached({Shape::Capsule, radius, height, 0.0f, 0.0f, segments}, [&] {
+    capRings = capRings > 0 ? std::min(capRings, segments / 2) : segments / 2;
+    return Cached({Shape::Capsule, radius, height, static_cast<float>(capRings), 0.0f, segments}, [&] {
         Builder b;
         const float half = height * 0.5f - radius; // centre of each hemisphere
-        const int rings = segments;                // half for each end
+        const int rings = 2 * capRings;            // half for each end
         Revolve(b, segments, rings + 1, [&](float t) {
             // Rings 0..rings/2 the bottom cap, then the top cap; the one extra ring is the straight side.
             const float step = t * static_cast<float>(rings + 1);

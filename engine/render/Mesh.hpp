@@ -24,13 +24,17 @@ public:
     Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
-    /// Three indices per triangle (a, b, c), wound so that (b - a) x (c - a) points outward.
+    /// Three indices per triangle (a, b, c), wound so that (b - a) x (c - a) points outward;
+    /// triangles with two corners at one place are left out.
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     std::size_t triangleCount() const { return indices_.size() / 3; }
     /// Mesh-space bounding box.
     Vector3 boundsMin() const { return min_; }
     Vector3 boundsMax() const { return max_; }
     Vector3 boundsCenter() const { return (min_ + max_) * 0.5f; }
+    /// The longest edge of its triangles (mesh space): how far apart the points are that a
+    /// value worked out at the corners is blended between.
+    float longestEdge() const { return longestEdge_; }
     /// Unique for the process's lifetime (the renderer's cache key).
     std::uint64_t id() const { return id_; }
 
@@ -40,7 +44,10 @@ public:
     static std::shared_ptr<const Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
     static std::shared_ptr<const Mesh> Sphere(float radius = 0.5f, int segments = 24);
     /// Upright capsule (axis +Y); `height` includes both hemispherical ends (at least 2 x radius).
-    static std::shared_ptr<const Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16);
+    /// `segments` round it; each end takes `capRings` rings from its pole to the side (0: half
+    /// the segments, as round as the sides; fewer for ends that are mostly hidden, as a limb's).
+    static std::shared_ptr<const Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16,
+                                               int capRings = 0);
     /// Box of `size` with edges rounded by `radius` (clamped to half the smallest side).
     static std::shared_ptr<const Mesh> RoundedBox(Vector3 size = Vector3(1.0f), float radius = 0.1f,
                                                   int segments = 3);
@@ -54,6 +61,7 @@ private:
     std::vector<std::uint32_t> indices_;
     Vector3 min_{0.0f};
     Vector3 max_{0.0f};
+    float longestEdge_ = 0.0f;
     std::uint64_t id_ = 0;
 };
 

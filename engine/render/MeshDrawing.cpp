@@ -16,22 +16,25 @@ float PingPong(float t) { return 1.0f - std::abs(std::fmod(t, 2.0f) - 1.0f); }
 
 } // namespace
 
-int MeshDrawer::ProgramIndex(int points, bool textured, bool unlit) {
-    return (unlit ? kMaxPointLights + 1 : points) * 2 + (textured ? 1 : 0);
+int MeshDrawer::ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit) {
+    const int lit = unlit ? kLitCounts : perPixel * (kMaxPointLights + 1) + perCorner;
+    return lit * 2 + (textured ? 1 : 0);
 }
 
 bool MeshDrawer::Initialize(std::string& error) {
     prelude_ = &GlDevice::Prelude();
-    return Program(ProgramIndex(0, false, false), error) != nullptr;
+    return Program(ProgramIndex(0, 0, false, false), error) != nullptr;
 }
 
 GlProgram* MeshDrawer::Program(int index, std::string& error) {
     const auto i = static_cast<std::size_t>(index);
     if (programs_[i]) return programs_[i];
     if (failed_[i]) return nullptr;
-    const bool unlit = index / 2 == kMaxPointLights + 1;
-    const int points = unlit ? 0 : index / 2;
-    const std::string defines = shaders::MeshVariantDefines(points, index % 2 == 1, unlit);
+    const int lit = index / 2;
+    const bool unlit = lit == kLitCounts;
+    const int perPixel = unlit ? 0 : lit / (kMaxPointLights + 1);
+    const int perCorner = unlit ? 0 : lit % (kMaxPointLights + 1);
+    const std::string defines = shaders::MeshVariantDefines(perPixel, perCorner, index % 2 == 1, unlit);
     programs_[i] = gl_.Link(ComposeShader(*prelude_, shaders::kMeshVertex, shaders::kMeshFragment, defines), error);
     if (!programs_[i]) failed_[i] = true;
     return programs_[i];
@@ -61,23 +64,40 @@ GlProgram* MeshDrawer::Use(int index) {
 }
 
 void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor, float extrude, bool far,
-                      std::span<MeshRenderer* const> also) {
+                      std::span<MeshRenderer* const> also, const LightPick* lights) {
     const Material& m = r.material;
     const GlMesh& mesh = gl_.MeshFor(far && r.farMesh ? r.farMesh : r.mesh);
     const bool shaded = !overrideColor && !m.unlit;
-    int points = 0;
-    if (shaded) {
+    int points = 0, corners = 0;
+    if (shaded && lights) {
+        const auto& all = lights_.points();
+        for (std::size_t i = 0; i < lights->indices.size(); ++i) {
+            const LightAssignment::PointLight& light = all[lights->indices[i]];
+            if (static_cast<int>(i) < lights->perPixel) {
+                pointPositions_[static_cast<std::size_t>(points)] = light.positionRange;
+                pointColors_[static_cast<std::size_t>(points++)] = light.color;
+            } else {
+                cornerPositions_[static_cast<std::size_t>(corners)] = light.positionRange;
+                cornerColors_[static_cast<std::size_t>(corners++)] = light.color;
+            }
+        }
+    } else if (shaded) {
         const auto [lo, hi] = r.WorldBounds();
         points = lights_.Reaching(lo, hi, pointPositions_.data(), pointColors_.data());
     }
     const bool textured = !overrideColor && m.mainTexture;
-    GlProgram* program = Use(ProgramIndex(points, textured, !shaded));
+    GlProgram* program = Use(ProgramIndex(points, corners, textured, !shaded));
     if (!program) return;
     GlProgram& p = *program;
-    const auto lit = static_cast<std::size_t>(points);
     if (points > 0) {
-        gl_.SetUniforms(p, "uPointPos[0]", std::span<const Vector4>(pointPositions_.data(), lit));
-        gl_.SetUniforms(p, "uPointColor[0]", std::span<const Vector3>(pointColors_.data(), lit));
+        const auto n = static_cast<std::size_t>(points);
+        gl_.SetUniforms(p, "uPointPos[0]", std::span<const Vector4>(pointPositions_.data(), n));
+        gl_.SetUniforms(p, "uPointColor[0]", std::span<const Vector3>(pointColors_.data(), n));
+    }
+    if (corners > 0) {
+        const auto n = static_cast<std::size_t>(corners);
+        gl_.SetUniforms(p, "uCornerPointPos[0]", std::span<const Vector4>(cornerPositions_.data(), n));
+        gl_.SetUniforms(p, "uCornerPointColor[0]", std::span<const Vector3>(cornerColors_.data(), n));
     }
     gl_.SetUniform(p, "uExtrude", extrude);
     if (extrude > 0.0f) {
@@ -88,7 +108,6 @@ void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor,
     Color color = overrideColor.value_or(m.color);
     if (!overrideColor && m.pulsing)
         color.a = m.pulseMinAlpha + (m.color.a - m.pulseMinAlpha) * PingPong(static_cast<float>(Time::time()) * m.pulseSpeed);
-    gl_.SetUniform(p, "uColor", color);
     const Vector3 emission = overrideColor ? Vector3(0.0f) : Vector3(m.emission);
     gl_.SetUniform(p, "uEmission", emission);
     if (textured) {
@@ -98,13 +117,15 @@ void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor,
     }
     if (also.empty()) {
         float values[kInstanceFloats];
-        InstanceValues(r, values);
+        InstanceValues(r, color, values);
         gl_.DrawMesh(mesh, values);
         return;
     }
     instances_.resize((also.size() + 1) * kInstanceFloats);
-    InstanceValues(r, instances_.data());
-    for (std::size_t i = 0; i < also.size(); ++i) InstanceValues(*also[i], instances_.data() + (i + 1) * kInstanceFloats);
+    InstanceValues(r, color, instances_.data());
+    // Each in its own colour; none of them pulses (see SameDraw).
+    for (std::size_t i = 0; i < also.size(); ++i)
+        InstanceValues(*also[i], also[i]->material.color, instances_.data() + (i + 1) * kInstanceFloats);
     gl_.DrawMesh(mesh, instances_);
 }
 

@@ -15,10 +15,10 @@ namespace engine {
 class MeshRenderer;
 
 /// Draws meshes with their materials and the point lights reaching them, for the opaque,
-/// outline and transparent passes. The mesh programs come one per number of point lights (a
-/// fixed-count loop), textured or not, and unlit: a software rasteriser runs both sides of a
-/// branch on a uniform and every turn of a loop with a uniform bound, so each variant pays
-/// only for what it draws. They are built on first use.
+/// outline and transparent passes. The mesh programs come one per number of point lights per
+/// pixel and per corner (fixed-count loops), textured or not, and unlit: a software rasteriser
+/// runs both sides of a branch on a uniform and every turn of a loop with a uniform bound, so
+/// each variant pays only for what it draws. They are built on first use.
 class MeshDrawer {
 public:
     MeshDrawer(GlDevice& gl, const LightAssignment& lights) : gl_(gl), lights_(lights) {}
@@ -28,14 +28,17 @@ public:
     /// Starts a camera's pass: its view-projection, and the lights gathered for it.
     void BeginPass(const Matrix4& viewProj);
     /// Draws `renderer` (its far mesh with `far`), and with it every renderer in `also` (same
-    /// mesh, material and lights) in one instanced call. With `overrideColor` it is drawn in
-    /// that colour unlit, grown by `extrude` away from its bounds' centre (outlines).
+    /// mesh, lights and material but for its colour) in one instanced call. With `overrideColor`
+    /// it is drawn in that colour unlit, grown by `extrude` away from its bounds' centre
+    /// (outlines). Lit by `lights` as picked for it, or without them by every light reaching
+    /// its bounds, per pixel.
     void Draw(const MeshRenderer& renderer, std::optional<Color> overrideColor = std::nullopt, float extrude = 0.0f,
-              bool far = false, std::span<MeshRenderer* const> also = {});
+              bool far = false, std::span<MeshRenderer* const> also = {}, const LightPick* lights = nullptr);
 
 private:
-    static constexpr int kPrograms = (kMaxPointLights + 2) * 2;
-    static int ProgramIndex(int points, bool textured, bool unlit);
+    static constexpr int kLitCounts = (kMaxPointLights + 1) * (kMaxPointLights + 1);
+    static constexpr int kPrograms = (kLitCounts + 1) * 2;
+    static int ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit);
     /// Links the variant at `index` if it is not yet; null (reported once) when it cannot.
     GlProgram* Program(int index, std::string& error);
     /// Makes the variant at `index` current, with this pass's uniforms; null when it cannot
@@ -51,8 +54,8 @@ private:
     std::uint64_t pass_ = 0;
     std::array<std::uint64_t, kPrograms> passOf_{};
     Matrix4 viewProj_{1.0f};
-    std::array<Vector4, kMaxPointLights> pointPositions_;
-    std::array<Vector3, kMaxPointLights> pointColors_;
+    std::array<Vector4, kMaxPointLights> pointPositions_, cornerPositions_;
+    std::array<Vector3, kMaxPointLights> pointColors_, cornerColors_;
     std::vector<float> instances_;
 };
 

@@ -27,23 +27,68 @@ void RenderScale::Choose(float scale) {
     Prefs::SetFloat(Key, std::clamp(scale, Min, Max));
 }
 
-void RenderScale::AddFrameTime(double seconds) {
-    if (!automatic() || automatic_ <= Min || !(seconds >= 0.0)) return;
+namespace {
+
+double Median(std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Ms(double seconds) { return std::to_string(static_cast<int>(std::lround(seconds * 1000.0))) + " ms"; }
+std::string Percent(float scale) { return std::to_string(static_cast<int>(std::lround(scale * 100.0f))) + "%"; }
+
+} // namespace
+
+void RenderScale::AddFrameTime(double seconds, double mainThreadSeconds) {
+    if (!automatic() || !(seconds >= 0.0)) return;
+    if (automatic_ <= floor_ && !trial_) return; // nothing left to try
     if (settle_ > 0) {
         --settle_;
         return;
     }
     window_.push_back(seconds);
+    // An unknown or impossible share counts as none: the scale is then judged by its trials.
+    mainWindow_.push_back(mainThreadSeconds >= 0.0 && mainThreadSeconds <= seconds ? mainThreadSeconds : 0.0);
     if (static_cast<int>(window_.size()) < WindowFrames) return;
-    std::nth_element(window_.begin(), window_.begin() + WindowFrames / 2, window_.end());
-    const double median = window_[WindowFrames / 2];
+    Decide();
     window_.clear();
-    if (median <= Budget) return;
-    automatic_ = std::max(Min, automatic_ - Step);
+    mainWindow_.clear();
+}
+
+void RenderScale::MoveTo(float scale) {
+    automatic_ = scale;
     settle_ = SettleFrames;
-    Log::Info("Frames take " + std::to_string(static_cast<int>(std::lround(median * 1000.0))) +
-              " ms: the 3D view is now drawn at " + std::to_string(static_cast<int>(std::lround(automatic_ * 100.0))) +
-              "% of the window's resolution.");
+}
+
+void RenderScale::Decide() {
+    const double median = Median(window_);
+    if (trial_) {
+        const Trial trial = *trial_;
+        trial_.reset();
+        const std::string measured = "The 3D view at " + Percent(automatic_) + " takes frames of " + Ms(median) +
+                                     " against " + Ms(trial.before) + " at " + Percent(trial.from);
+        if (median > trial.before * (1.0 - MinGain)) {
+            Log::Info(measured + ": back to " + Percent(trial.from) + " for this run.");
+            floor_ = trial.from;
+            MoveTo(trial.from);
+            return;
+        }
+        Log::Info(measured + ": kept.");
+    }
+    if (median <= Budget || automatic_ <= floor_) return;
+    const double mainThread = Median(mainWindow_);
+    if (mainThread >= MainThreadBound * median) {
+        if (!toldMainBound_)
+            Log::Info("Frames take " + Ms(median) + ", " + Ms(mainThread) +
+                      " of it on the main thread: a smaller 3D view would not help, it stays at " +
+                      Percent(automatic_) + ".");
+        toldMainBound_ = true;
+        return;
+    }
+    trial_ = Trial{automatic_, median};
+    MoveTo(std::max(floor_, automatic_ - Step));
+    Log::Info("Frames take " + Ms(median) + ": the 3D view is now drawn at " + Percent(automatic_) +
+              " of the window's resolution.");
 }
 
 } // namespace engine

@@ -20,10 +20,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+/// CPU time the calling thread has used, in seconds; negative where the platform cannot tell.
+double ThreadCpuSeconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
+    return -1.0;
+}
+
+} // namespace
 
 // The frame's order lives here; each step in its own file.
 struct Renderer::Impl {
@@ -46,6 +60,7 @@ struct Renderer::Impl {
     bool ready = false;
     int windowHeight = 720;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
+    double lastFrameCpu = -1.0; ///< the main thread's CPU time at the last frame's start
 
     /// Clears what the camera's clear flags ask for; whether its sky is to be drawn.
     bool ClearFor(const Camera& camera) {
@@ -115,9 +130,15 @@ void Renderer::Render(int width, int height) {
     r.stats = {};
     if (!r.ready || !Engine::Current()) return;
     RenderScale& scale = RenderScale::Get();
+    // Frame start to frame start, and the main thread's own work in it: what it did not spend
+    // working it spent waiting for the rasteriser (or for the machine).
     const auto start = std::chrono::steady_clock::now();
-    if (r.lastFrameStart) scale.AddFrameTime(std::chrono::duration<double>(start - *r.lastFrameStart).count());
+    const double cpu = ThreadCpuSeconds();
+    if (r.lastFrameStart)
+        scale.AddFrameTime(std::chrono::duration<double>(start - *r.lastFrameStart).count(),
+                           cpu >= 0.0 && r.lastFrameCpu >= 0.0 ? cpu - r.lastFrameCpu : -1.0);
     r.lastFrameStart = start;
+    r.lastFrameCpu = cpu;
     r.gl.BeginFrame();
 
     // The 3D view at the render scale's fraction of the window, into its own target when that

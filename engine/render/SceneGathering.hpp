@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.hpp"
+#include "engine/render/LightAssignment.hpp"
 #include "engine/render/MeshRenderer.hpp"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ struct DrawItem {
     MeshRenderer* renderer;
     float distance;                    ///< of its bounds' centre from the camera
     bool far = false;                  ///< small on screen: its far mesh is drawn
-    std::vector<std::uint16_t> lights; ///< the point lights reaching it (opaque pass)
+    LightPick lights;                  ///< the point lights it is lit by (opaque pass)
 
     /// The mesh drawn for it.
     const std::shared_ptr<const Mesh>& mesh() const { return far && renderer->farMesh ? renderer->farMesh : renderer->mesh; }

@@ -12,9 +12,10 @@ ShaderSource ComposeShader(const ShaderPrelude& prelude, std::string_view vertex
 
 namespace shaders {
 
-std::string MeshVariantDefines(int pointLights, bool textured, bool unlit) {
-    return "#define POINT_COUNT " + std::to_string(pointLights) + "\n#define TEXTURED " + (textured ? "1" : "0") +
-           "\n#define UNLIT " + (unlit ? "1" : "0") + "\n";
+std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit) {
+    return "#define POINT_COUNT " + std::to_string(perPixelLights) + "\n#define CORNER_POINT_COUNT " +
+           std::to_string(perCornerLights) + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " +
+           (unlit ? "1" : "0") + "\n";
 }
 
 const std::string_view kMeshVertex = R"(
@@ -25,12 +26,20 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMat;
 layout(location = 10) in vec3 aShapeScale;
+layout(location = 11) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform float uExtrude;
 uniform vec3 uCenter;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
+#if CORNER_POINT_COUNT > 0
+// The lights blended from the corners: the fragment shader's falloff, at each vertex.
+uniform vec4 uCornerPointPos[CORNER_POINT_COUNT];
+uniform vec3 uCornerPointColor[CORNER_POINT_COUNT];
+out vec3 vCornerLight;
+#endif
 void main() {
     vec4 w = aModel * vec4(aPos * aShapeScale, 1.0);
     if (uExtrude > 0.0) {
@@ -41,6 +50,21 @@ void main() {
     vWorld = w.xyz;
     vNormal = aNormalMat * aNormal;
     vUv = aUv;
+    vColor = aColor;
+#if CORNER_POINT_COUNT > 0
+    {
+        vec3 n = normalize(vNormal);
+        vec3 light = vec3(0.0);
+        for (int i = 0; i < CORNER_POINT_COUNT; ++i) {
+            vec3 d = uCornerPointPos[i].xyz - w.xyz;
+            float dist = length(d);
+            float r = uCornerPointPos[i].w;
+            float a = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
+            light += uCornerPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        }
+        vCornerLight = light;
+    }
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -49,8 +73,11 @@ const std::string_view kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+flat in vec4 vColor;
+#if CORNER_POINT_COUNT > 0
+in vec3 vCornerLight;
+#endif
 out vec4 fragColor;
-uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
@@ -62,7 +89,7 @@ uniform vec4 uPointPos[POINT_COUNT];
 uniform vec3 uPointColor[POINT_COUNT];
 #endif
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
 #if TEXTURED
     base *= texture(uTex, vUv * uTexScale);
 #endif
@@ -72,6 +99,9 @@ void main() {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+#if CORNER_POINT_COUNT > 0
+        light += vCornerLight;
+#endif
 #if POINT_COUNT > 0
         for (int i = 0; i < POINT_COUNT; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;

@@ -41,7 +41,7 @@ extern const std::string_view kFlatVertex;
 extern const std::string_view kFlatFragment;
 
 /// The #define lines that pick one mesh program variant.
-std::string MeshVariantDefines(int pointLights, bool textured, bool unlit);
+std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit);
 
 } // namespace shaders
 

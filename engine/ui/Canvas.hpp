@@ -30,8 +30,10 @@ public:
     Vector2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.0f;          ///< 0 follows the width, 1 the height, between blends (log scale)
     float worldUnitsPerUnit = 0.01f;          ///< world-space canvases
+    /// Lays the whole tree out mirrored, as a right-to-left language reads (see RectTransform).
+    bool rightToLeft = false;
     FIELDS(renderMode, sortingOrder, uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight,
-           worldUnitsPerUnit)
+           worldUnitsPerUnit, rightToLeft)
 
     /// Screen pixels per canvas unit for the current screen size (1 on a world-space canvas).
     float EffectiveScaleFactor() const;

@@ -92,6 +92,8 @@ void Dropdown::Show() {
     listCanvas->referenceResolution = canvas->referenceResolution;
     listCanvas->matchWidthOrHeight = canvas->matchWidthOrHeight;
     listCanvas->sortingOrder = ListSortingOrder;
+    // The list reads the way the dropdown does.
+    listCanvas->rightToLeft = own->RightToLeft();
     list_ = root;
 
     GameObject* blocker = GameObject::Create("Blocker", root->transform());
@@ -108,7 +110,9 @@ void Dropdown::Show() {
     // Below the dropdown, or above it when there is no room below.
     const bool above = at.y - height < 0.0f;
     GameObject* panel = GameObject::Create("Items", root->transform());
-    AddRect(panel, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, above ? 0.0f : 1.0f}, {at.x, above ? at.y + size.y : at.y},
+    // Under the dropdown; a mirrored list measures its place from the right edge.
+    const float x = listCanvas->rightToLeft ? listCanvas->SizeInUnits().x - at.x - size.x : at.x;
+    AddRect(panel, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, above ? 0.0f : 1.0f}, {x, above ? at.y + size.y : at.y},
             {size.x, height});
     panel->AddComponent<Image>();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Sprite.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 namespace engine {
 
@@ -21,6 +22,9 @@ public:
     /// Fraction shown when filled, kept within 0..1.
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
+    /// The part of `r` (its screen rectangle) a horizontal or vertical fill shows: from the
+    /// bottom, or from the side its lines start on (the right in a right-to-left layout).
+    Rect FilledPart(Rect r) const;
 
 private:
     float fillAmount_ = 1.0f;

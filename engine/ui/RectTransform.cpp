@@ -13,12 +13,18 @@ struct Frame {
     Vector2 Apply(Vector2 p) const { return origin + scale * p; }
 };
 
-/// A rectangle in its parent's layout space, and the frame of its own (children's) space.
+/// A rectangle in its parent's layout space, the frame of its own (children's) space and the
+/// direction it lays out in.
 struct Placement {
     Frame frame;
     Vector2 min{0.0f};
     Vector2 max{0.0f};
+    bool rightToLeft = false;
 };
+
+bool Direction(LayoutDirection own, bool inherited) {
+    return own == LayoutDirection::Inherit ? inherited : own == LayoutDirection::RightToLeft;
+}
 
 Canvas* OwnRootCanvas(const GameObject* object) {
     auto* canvas = object->GetComponent<Canvas>();
@@ -28,6 +34,7 @@ Canvas* OwnRootCanvas(const GameObject* object) {
 Placement Resolve(const RectTransform& rt) {
     if (Canvas* canvas = OwnRootCanvas(rt.gameObject())) {
         Placement root;
+        root.rightToLeft = Direction(rt.layoutDirection, canvas->rightToLeft);
         if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) {
             root.max = canvas->SizeInUnits();
         } else {
@@ -43,14 +50,23 @@ Placement Resolve(const RectTransform& rt) {
         // Not under a canvas: lay out against the screen at one pixel per unit.
         parent.max = Canvas::ScreenPixels();
     }
-    const Vector2 parentSize = parent.max - parent.min;
-    const Vector2 anchorLo = parent.min + rt.anchorMin * parentSize;
-    const Vector2 anchorHi = parent.min + rt.anchorMax * parentSize;
-    const Vector2 size = (anchorHi - anchorLo) + rt.sizeDelta;
-    const Vector2 pivotAt = anchorLo + (anchorHi - anchorLo) * rt.pivot + rt.anchoredPosition;
-
     Placement own;
-    own.min = pivotAt - rt.pivot * size;
+    own.rightToLeft = Direction(rt.layoutDirection, parent.rightToLeft);
+    // Right to left: the same fields, read from the parent's other side.
+    Vector2 anchorMin = rt.anchorMin, anchorMax = rt.anchorMax, pivot = rt.pivot, position = rt.anchoredPosition;
+    if (own.rightToLeft) {
+        anchorMin.x = 1.0f - rt.anchorMax.x;
+        anchorMax.x = 1.0f - rt.anchorMin.x;
+        pivot.x = 1.0f - rt.pivot.x;
+        position.x = -position.x;
+    }
+    const Vector2 parentSize = parent.max - parent.min;
+    const Vector2 anchorLo = parent.min + anchorMin * parentSize;
+    const Vector2 anchorHi = parent.min + anchorMax * parentSize;
+    const Vector2 size = (anchorHi - anchorLo) + rt.sizeDelta;
+    const Vector2 pivotAt = anchorLo + (anchorHi - anchorLo) * pivot + position;
+
+    own.min = pivotAt - pivot * size;
     own.max = own.min + size;
     const Vector3 s3 = rt.transform()->localScale();
     const Vector2 s{s3.x, s3.y};
@@ -76,8 +92,11 @@ Canvas* RectTransform::canvas() const {
 Rect RectTransform::rect() const {
     const Placement p = Resolve(*this);
     const Vector2 size = p.max - p.min;
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    const float pivotX = p.rightToLeft ? 1.0f - pivot.x : pivot.x;
+    return {-pivotX * size.x, -pivot.y * size.y, size.x, size.y};
 }
+
+bool RectTransform::RightToLeft() const { return Resolve(*this).rightToLeft; }
 
 Rect RectTransform::ScreenRect() const {
     const Placement p = Resolve(*this);

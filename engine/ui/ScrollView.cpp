@@ -32,8 +32,9 @@ bool ScrollView::MoveContent(Vector2 pixels, bool xAxis, bool yAxis) {
         const float vMin = v.min()[axis], vMax = v.max()[axis];
         const float cMin = c.min()[axis], cSize = c.size()[axis];
         float target = cMin + pixels[axis];
+        const bool mirrored = axis == 0 && inner->RightToLeft();
         if (cSize <= vMax - vMin) {
-            target = axis == 0 ? vMin : vMax - cSize; // fits: left / top aligned
+            target = axis == 0 && !mirrored ? vMin : vMax - cSize; // fits: top and start aligned
         } else {
             target = std::clamp(target, vMax - cSize, vMin);
         }
@@ -41,6 +42,8 @@ bool ScrollView::MoveContent(Vector2 pixels, bool xAxis, bool yAxis) {
     }
     if (move == Vector2{0.0f}) return false;
     const Vector2 perUnit = inner->UnitsToPixels();
+    // Mirrored content moves the other way for the same change of its position.
+    if (inner->RightToLeft()) move.x = -move.x;
     if (perUnit.x != 0.0f) inner->anchoredPosition.x += move.x / perUnit.x;
     if (perUnit.y != 0.0f) inner->anchoredPosition.y += move.y / perUnit.y;
     return true;

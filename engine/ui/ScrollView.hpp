@@ -7,7 +7,7 @@
 namespace engine {
 
 /// Scrolls a content rectangle inside a viewport by dragging, kept so the content covers the
-/// viewport (content smaller than the viewport stays at its top-left). Positions are 0..1 per
+/// viewport (content smaller than the viewport stays at its top-left, top-right when laid out right to left). Positions are 0..1 per
 /// axis: 0 shows the left/bottom end, 1 the right/top end. The viewport should carry a RectMask
 /// so items scrolled out of view take no taps.
 class ScrollView : public Component, public PointerHandler {

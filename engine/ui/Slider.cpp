@@ -83,6 +83,8 @@ void Slider::SetFromPointer(Vector2 pixel) {
     if (length <= 0.0f) return;
     float t = ((axis == 0 ? pixel.x - r.x : pixel.y - r.y)) / length;
     if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) t = 1.0f - t;
+    // On a mirrored track the fill and the handle are drawn from the other end.
+    if (axis == 0 && track->RightToLeft()) t = 1.0f - t;
     SetNormalizedValue(t);
 }
 

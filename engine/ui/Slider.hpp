@@ -8,6 +8,7 @@ namespace engine {
 /// A value between minValue and maxValue, set by code or by pressing and dragging along its
 /// track. The value always stays within the range (changing the range moves it, and that
 /// change raises onValueChanged like any other); with wholeNumbers it is rounded (half to even).
+/// A horizontal slider laid out right to left runs from the other end, pointer included.
 class Slider : public Selectable {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

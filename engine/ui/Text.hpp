@@ -12,8 +12,13 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
+/// The same place seen in a mirror: left and right swap, the middle stays.
+TextAnchor MirroredAnchor(TextAnchor anchor);
+
 /// A text label on a canvas. `text` is UTF-8 in display order: Arabic arrives already shaped
-/// by the game; `rightToLeft` only tells the renderer to lay lines out from the right.
+/// by the game, and a line holding right-to-left letters wraps from its right end (its first
+/// words are read there); `rightToLeft` wraps every line that way. `alignment` is written for a
+/// left-to-right screen: a label whose rectangle lays out right to left shows it mirrored.
 class Text : public Graphic {
 public:
     std::string text;
@@ -31,6 +36,9 @@ public:
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
     FIELDS(color, raycastTarget, text, fontSize, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
            rightToLeft, shrinkToFit, outlineColor)
+
+    /// Where the text sits as drawn: `alignment`, mirrored in a right-to-left layout.
+    TextAnchor ShownAlignment() const;
 };
 
 } // namespace engine

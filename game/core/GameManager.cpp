@@ -5,6 +5,7 @@
 #include "engine/core/StopRequest.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/platform/Analytics.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/SaneRange.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -26,6 +27,7 @@
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/interaction/ObjectMover.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -37,6 +39,13 @@ namespace game {
 namespace {
 
 constexpr const char* DefaultShopName = "CLOTH SHOP";
+
+/// The storefront's words: the saved name, else the default one in the language shown; a name
+/// typed in Arabic is shaped as any Arabic label is.
+std::string ShopSignText() {
+    if (!engine::Prefs::HasKey(SharedPref::MarketName)) return SheetText::Show(DefaultShopName);
+    return engine::ArabicShaper::Shape(engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName));
+}
 
 /// Upper case for ASCII and the accented Latin letters of Portuguese names; other text as is.
 bool IsBlank(std::string_view text) {
@@ -108,7 +117,7 @@ void GameManager::Awake() {
 
     const bool named = engine::Prefs::HasKey(SharedPref::MarketName);
     for (const auto& object : enterShopName) SetActive(object, !named);
-    if (shopName) shopName->text = engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName);
+    if (shopName) shopName->text = ShopSignText();
 
     if (enterName) {
         enterName->onValueChanged.AddListener([self = engine::Ref<GameManager>(this)](std::string text) {
@@ -118,8 +127,7 @@ void GameManager::Awake() {
             manager->enterName->SetTextWithoutNotify(upper);
             // A blank name is never saved: the entry would not be offered again on the next start.
             if (!IsBlank(upper)) engine::Prefs::SetString(SharedPref::MarketName, upper);
-            if (manager->shopName)
-                manager->shopName->text = engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName);
+            if (manager->shopName) manager->shopName->text = ShopSignText();
         });
     }
 }
@@ -133,7 +141,7 @@ void GameManager::ConfirmShopName() {
         return;
     }
     engine::Prefs::SetString(SharedPref::MarketName, ToUpper(typed));
-    if (shopName) shopName->text = engine::Prefs::GetString(SharedPref::MarketName, DefaultShopName);
+    if (shopName) shopName->text = ShopSignText();
     SetActive(shopNameRefused, false);
     for (const auto& object : enterShopName) SetActive(object, false);
 }

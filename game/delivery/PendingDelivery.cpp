@@ -203,21 +203,23 @@ std::string PendingDelivery::DisplayText(float ticks) {
     const std::string time = ConvertSecondsToTime(ticks);
     switch (engine::Prefs::GetInt(SharedPref::myLanguage, 0)) {
     case 0: return "Next Delivery in: " + time;
-    case 1: return engine::ArabicShaper::Shape("التسليم التالي في: " + time);
+    // Arabic has its own letters for hours, minutes and seconds.
+    case 1: return engine::ArabicShaper::Shape("التسليم التالي في: " + ConvertSecondsToTime(ticks, "س", "د", "ث"));
     case 2: return "Próxima entrega em: " + time;
     default: return {};
     }
 }
 
-std::string PendingDelivery::ConvertSecondsToTime(float totalSeconds) {
+std::string PendingDelivery::ConvertSecondsToTime(float totalSeconds, std::string_view hoursUnit,
+                                                  std::string_view minutesUnit, std::string_view secondsUnit) {
     const auto hours = static_cast<long>(totalSeconds / 3600.0f);
     const float rest = std::fmod(totalSeconds, 3600.0f);
     const auto minutes = static_cast<long>(rest / 60.0f);
     const auto seconds = static_cast<long>(std::fmod(rest, 60.0f));
     std::string text;
-    if (hours > 0) text += std::to_string(hours) + "h ";
-    if (minutes > 0 || hours > 0) text += std::to_string(minutes) + "m ";
-    return text + std::to_string(seconds) + "s";
+    if (hours > 0) text += std::to_string(hours) + std::string(hoursUnit) + " ";
+    if (minutes > 0 || hours > 0) text += std::to_string(minutes) + std::string(minutesUnit) + " ";
+    return text + std::to_string(seconds) + std::string(secondsUnit);
 }
 
 void PendingDelivery::CheckXX() {
@@ -270,6 +272,13 @@ void PendingDelivery::KeepSpeedUp() {
 DeliveryBox* PendingDelivery::TemplateFor(ProductType type) const {
     for (const auto& candidate : deliveryBoxes)
         if (DeliveryBox* box = candidate.get(); box && box->productAmount.myProductType == type) return box;
+    return nullptr;
+}
+
+DeliveryBox* PendingDelivery::LyingBox() const {
+    for (const auto& dropped : dropped_)
+        if (DeliveryBox* box = dropped.get(); box && box->gameObject()->activeInHierarchy() && !box->transform()->parent())
+            return box;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -75,8 +76,13 @@ public:
     /// Boxes of line `line` used so far; 0 for no such line.
     std::int32_t UsedBoxes(std::size_t line) const;
 
-    /// "1h 2m 5s", "1m 0s", "59s": hours and minutes shown once they, or a larger part, are non-zero.
-    static std::string ConvertSecondsToTime(float totalSeconds);
+    /// The first box it dropped that still lies free (not carried, not thrown away), or null.
+    DeliveryBox* LyingBox() const;
+
+    /// "1h 2m 5s", "1m 0s", "59s": hours and minutes shown once they, or a larger part, are non-zero;
+    /// another language gives its own unit letters.
+    static std::string ConvertSecondsToTime(float totalSeconds, std::string_view hoursUnit = "h",
+                                            std::string_view minutesUnit = "m", std::string_view secondsUnit = "s");
     /// The countdown text in the saved language; empty for a language it has no text for.
     static std::string DisplayText(float ticks);
 

@@ -58,7 +58,9 @@ void ProductsHandler::ShowLines() {
             name = LocalizationManager::GetTranslation(name, language);
         }
         if (!text.empty()) text += "   ";
-        text += std::to_string(line.totalAmount) + " x " + name;
+        // A Latin "x" would be read as a word of its own amid Arabic and take the number with it
+        // to the line's far end; the times sign stays between them.
+        text += std::to_string(line.totalAmount) + (language == 1 ? " × " : " x ") + name;
     }
     cartLinesTxt->text = language == 1 ? engine::ArabicShaper::Shape(text) : text;
 }

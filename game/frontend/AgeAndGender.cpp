@@ -5,6 +5,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/localisation/SheetText.hpp"
 
 #include <cmath>
 #include <string>
@@ -41,7 +42,8 @@ void AgeAndGender::ShowAge() {
     if (!slider || !label) return;
     const float value = slider->value();
     const float whole = std::round(value);
-    label->text = (value == whole ? std::to_string(static_cast<long long>(whole)) : std::to_string(value)) + " Years";
+    label->text = SheetText::Show("{0} Years",
+                                  {value == whole ? std::to_string(static_cast<long long>(whole)) : std::to_string(value)});
 }
 
 void AgeAndGender::SaveGender() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/core/GameObject.hpp"
+#include "engine/input/FirstPersonController.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/ui/Image.hpp"
 
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -22,8 +25,15 @@ namespace game {
 /// group). Nothing acts while a text field has the keyboard or the loading screen is up.
 /// The touch-only groups (the stick, the drag hints) are shown only once the screen takes
 /// touches; the desktop-only objects (crosshair, key labels) only until then.
+///
+/// Looking without holding a button (the saved setting MouseLookKey, switched by
+/// `mouseLookToggle`): a click into the world takes the pointer (held and hidden: mouse motion
+/// turns the view, the left button uses what the crosshair is on) and does nothing else; Esc gives
+/// it back and does nothing else. While a panel of `panels` is open or the player cannot turn
+/// (at the counter, filling a shelf) the pointer is free to click; afterwards it is taken again.
 class DesktopControls : public engine::Component {
 public:
+    static constexpr std::string_view MouseLookKey = "MouseLookWithoutButton";
     static constexpr engine::Key UseKey = engine::Key::E;
     static constexpr engine::Key DropKey = engine::Key::Q;
     static constexpr engine::Key DisposeKey = engine::Key::X;
@@ -37,20 +47,37 @@ public:
     std::vector<engine::Ref<engine::Button>> closeButtons; ///< each panel's close button, same order; may be empty
     std::vector<engine::Ref<engine::CanvasGroup>> touchOnly;
     std::vector<engine::Ref<engine::GameObject>> desktopOnly;
+    engine::Ref<engine::FirstPersonController> player; ///< whose view a taken pointer turns
+    engine::Ref<engine::Button> mouseLookToggle;       ///< switches MouseLookKey (optional)
+    engine::Ref<engine::Image> mouseLookToggleImage;   ///< shows it on or off
 
-    FIELDS(hand, dropBox, disposeBox, pause, panels, closeButtons, touchOnly, desktopOnly)
+    FIELDS(hand, dropBox, disposeBox, pause, panels, closeButtons, touchOnly, desktopOnly, player, mouseLookToggle,
+           mouseLookToggleImage)
 
     /// Clicks `button` as a tap would, if a tap could reach it now; false when it could not.
     static bool Press(engine::Button* button);
     /// The open panel of `panels` drawn over every other open one (shown, not faded out); -1 when
     /// none is open.
     int TopmostOpenPanel() const;
+    /// The setting is on and a click into the world has taken the pointer (it may be free for
+    /// a panel just now).
+    bool pointerTaken() const { return taken_; }
 
+    void Start() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
     void ShowForDevice();
     bool Back();
+    void ShowMouseLookSetting();
+    /// The pointer may be held now: nothing open to click, the view free to turn.
+    bool CanHoldPointer() const;
+    /// Locks or frees the cursor for the taken pointer; frees only a lock of its own.
+    void HoldPointer(bool hold);
+
+    bool taken_ = false;   ///< a click took the pointer and Esc has not given it back
+    bool holding_ = false; ///< this component locked the cursor
 };
 
 } // namespace game

@@ -20,8 +20,13 @@ void SelectAvatars::Start() {
     EnterNameAndAvatar& popup = enterNameAndAvatar;
     SelectAvatar(engine::Prefs::GetInt(SharedPref::PlayerAvatarNum, 0));
     if (engine::Button* button = popup.continueBtn.get()) button->onClick.AddListener([this] { Confirm(); });
-    if (engine::InputField* name = popup.field.get())
+    if (engine::InputField* name = popup.field.get()) {
         name->onEndEdit.AddListener([this](std::string text) { OnNameEdited(text); });
+        // The refusal goes as soon as a name is being typed, not only once the edit ends.
+        name->onValueChanged.AddListener([this](std::string text) {
+            if (engine::GameObject* message = nameRequired.get(); message && !Blank(text)) message->SetActive(false);
+        });
+    }
     for (const auto& ref : popup.selectBtns) {
         engine::Button* button = ref.get();
         if (!button) continue;

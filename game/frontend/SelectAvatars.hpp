@@ -32,7 +32,7 @@ public:
     FIELDS(enterNameAndAvatar, nameRequired)
 
     /// Wires the popup's buttons and field, shows the saved name and avatar, and opens the popup
-    /// until it has been confirmed once.
+    /// until it has been confirmed once. Typing a name that is not blank hides `nameRequired`.
     void Start() override;
 
     /// Marks avatar `index` and saves it as "PlayerAvatarNum"; an index with no mark is refused.

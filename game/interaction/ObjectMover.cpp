@@ -363,7 +363,7 @@ void ObjectMover::AfterSetDown(engine::GameObject* object) {
     // Anyone standing where the unit now stands is put on the nearest free floor.
     engine->ForEachRoot([&](engine::GameObject* root) {
         for (engine::NavMeshAgent* agent : root->GetComponentsInChildren<engine::NavMeshAgent>()) {
-            if (!agent->isActiveAndEnabled()) continue;
+            if (!agent->isActiveAndEnabled() || agent->followsObject) continue; // the player moves itself
             const engine::Vector3 at = agent->transform()->position();
             engine::NavMeshHit hit;
             if (!mesh->SamplePosition(at, hit, 5.0f)) continue;

@@ -1,5 +1,6 @@
 #include "game/localisation/DropdownHandler.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Prefs.hpp"
@@ -41,6 +42,16 @@ void DropdownHandler::OnDropdownValueChanged(int index) {
     engine::Log::Info("Dropdown value changed to: " + std::to_string(index));
     ShapeCaption(dropdown.get());
     engine::Prefs::SetInt(SharedPref::myLanguage, index);
+    // Every other language choice on screen (the menu's, the name dialog's) shows it too.
+    if (engine::Engine* engine = engine::Engine::Current())
+        engine->ForEachRoot([&](engine::GameObject* root) {
+            for (DropdownHandler* other : root->GetComponentsInChildren<DropdownHandler>(true)) {
+                engine::Dropdown* shown = other->dropdown.get();
+                if (other == this || !shown || index < 0 || index >= static_cast<int>(shown->options.size())) continue;
+                shown->SetValueWithoutNotify(index);
+                ShapeCaption(shown);
+            }
+        });
     if (Localization* manager = Localization::Instance()) manager->LocalizeAll(SavedLanguage());
     else engine::Log::Error("No localisation manager is running; the texts change at the next scene load.");
 }

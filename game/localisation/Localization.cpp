@@ -6,6 +6,7 @@
 #include "game/localisation/CSVDownloader.hpp"
 #include "game/localisation/ImageLocalisation.hpp"
 #include "game/localisation/LocalizeText.hpp"
+#include "game/localisation/ScreenDirection.hpp"
 #include "game/localisation/SheetParser.hpp"
 
 #include <algorithm>
@@ -172,6 +173,7 @@ void Localization::Localize(LocalizeText* text, CurrentLanguage language) {
 
 void Localization::LocalizeAll(CurrentLanguage language) {
     Log::Error("language = " + ToString(language));
+    ApplyScreenDirection(language);
     localizes = FindAll<LocalizeText>();
     imageLocalisations = FindAll<ImageLocalisation>();
     for (const auto& picture : imageLocalisations)

@@ -17,6 +17,7 @@
 #include "game/core/SharedPref.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/WordByWordText.hpp"
+#include "game/localisation/SheetText.hpp"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +82,7 @@ void LightingManager::Start() {
 
     LevelIndex = DayNumbers.Read(SharedPref::DayNumber, 1);
     engine::Log::Error("Day is" + std::to_string(LevelIndex));
-    if (engine::Text* day = DayNumber.get()) day->text = "DAY : " + std::to_string(LevelIndex);
+    if (engine::Text* day = DayNumber.get()) day->text = SheetText::Show("DAY : {0}", {std::to_string(LevelIndex)});
     engine::Log::Error("Day is 000" + std::to_string(LevelIndex));
 
     if (engine::Text* date = Date_Text.get()) {
@@ -177,8 +178,8 @@ std::string LightingManager::ClockText(float timeOfDay) {
     const int minute = static_cast<int>(std::floor((h - static_cast<float>(hour)) * 60.0f));
     const int twelve = hour % 12 == 0 ? 12 : hour % 12;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d %s", twelve, minute, hour > 11 ? "PM" : "AM");
-    return std::string("Time : ") + buffer;
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d ", twelve, minute);
+    return SheetText::Show("Time : {0}", {buffer + SheetText::Logical(hour > 11 ? "PM" : "AM")});
 }
 
 std::string LightingManager::FormatDate(const engine::LocalDateTime& date, CurrentLanguage language) {

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/localisation/SheetText.hpp"
 
 #include <optional>
 #include <string>
@@ -74,8 +75,9 @@ void XPManager::RefreshHUD() {
     if (auto* caption = progressText.get())
         if (auto text = LevelCaption(maxed, currentLevel)) caption->text = *text;
     if (auto* xp = xpTxt.get()) {
-        xp->text = maxed ? std::to_string(currentXP) + " XP"
-                         : std::to_string(currentXP) + " / " + std::to_string(XPThresholds[level + 1]) + " points";
+        xp->text = maxed ? SheetText::Show("{0} XP", {std::to_string(currentXP)})
+                         : SheetText::Show("{0} / {1} points",
+                                           {std::to_string(currentXP), std::to_string(XPThresholds[level + 1])});
     }
 }
 

@@ -39,11 +39,18 @@ constexpr std::array<Color, 4> Skins{{{0.96f, 0.8f, 0.69f, 1}, {0.87f, 0.67f, 0.
 constexpr std::array<Color, 4> Hairs{{{0.1f, 0.07f, 0.05f, 1}, {0.45f, 0.3f, 0.15f, 1}, {0.85f, 0.7f, 0.35f, 1},
                                        {0.55f, 0.55f, 0.55f, 1}}};
 
+/// Below this many pixels of bounding radius a body part takes its far mesh. Parts are long
+/// and thin or small and round, so their far meshes hold their outline well past the
+/// products' ten pixels: a customer queuing or by the back shelves is drawn with them.
+constexpr float PartFarBelowPixels = 32.0f;
+
 /// A body part; `far` is the simpler mesh drawn while the part looks small on screen.
 GameObject* Part(const char* name, Transform* bone, std::shared_ptr<const Mesh> mesh, Color color, Vector3 at,
                  std::shared_ptr<const Mesh> far = nullptr) {
     GameObject* part = MakeSolid(name, bone, std::move(mesh), Material::Colored(color), at);
-    part->GetComponent<engine::MeshRenderer>()->farMesh = std::move(far);
+    auto* renderer = part->GetComponent<engine::MeshRenderer>();
+    renderer->farMesh = std::move(far);
+    renderer->farBelowPixels = PartFarBelowPixels;
     return part;
 }
 
@@ -72,24 +79,28 @@ CustomerTransforms* BuildLook(Transform* customer, int customerIndex, int lookIn
     const float legLength = 0.53f * height - 0.04f;
     const float armLength = 0.36f * height;
     const Vector3 pelvis(0.3f * build, 0.18f, 0.2f), torso(0.36f * build, 0.3f * height, 0.21f), hairSize(0.23f, 0.08f, 0.23f);
-    // Rounded parts take two segments a rounded edge: even at the counter their corners are a
-    // few pixels across, and each segment more costs triangles for every customer in view.
+    // Each segment more costs triangles for every customer in view, so parts take the fewest
+    // that keep their outline at the counter: two a rounded edge for the pelvis and torso, one
+    // for the hair and shoes (a few pixels round even there), twelve round the face, eight round
+    // the limbs and hands.
     Part("Pelvis", hips, Mesh::RoundedBox(pelvis, 0.05f, 2), trousers, {0.0f, 0.02f, 0.0f}, Mesh::RoundedBox(pelvis, 0.05f, 1));
     Part("Torso", spine, Mesh::RoundedBox(torso, 0.06f, 2), shirt, {0.0f, 0.15f * height, 0.0f},
          Mesh::RoundedBox(torso, 0.06f, 1));
-    Part("Face", head, Mesh::Sphere(0.11f, 16), skin, {0.0f, 0.1f, 0.0f}, Mesh::Sphere(0.11f, 8));
-    Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f, 2), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
+    Part("Face", head, Mesh::Sphere(0.11f, 12), skin, {0.0f, 0.1f, 0.0f}, Mesh::Sphere(0.11f, 8));
+    Part("Hair", head, Mesh::RoundedBox(hairSize, 0.035f, 1), hair, {0.0f, 0.19f, -0.01f}, Mesh::Box(hairSize));
     Part("Nose", head, Mesh::Box({0.03f, 0.04f, 0.04f}), Tint(skin, -0.15f), {0.0f, 0.09f, 0.11f});
+    // A limb's ends sit in the torso or pelvis and under the hand or in the shoe: two rings an
+    // end near, one far.
     for (Transform* arm : {leftArm, rightArm}) {
-        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 10), shirt, {0.0f, -armLength * 0.5f, 0.0f},
-             Mesh::Capsule(0.05f, armLength, 6));
-        Part("Hand", arm, Mesh::Sphere(0.045f, 10), skin, {0.0f, -armLength, 0.0f}, Mesh::Sphere(0.045f, 6));
+        Part("Sleeve", arm, Mesh::Capsule(0.05f, armLength, 8, 2), shirt, {0.0f, -armLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.05f, armLength, 6, 1));
+        Part("Hand", arm, Mesh::Sphere(0.045f, 8), skin, {0.0f, -armLength, 0.0f}, Mesh::Sphere(0.045f, 6));
     }
     for (Transform* leg : {leftLeg, rightLeg}) {
-        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 10), trousers, {0.0f, -legLength * 0.5f, 0.0f},
-             Mesh::Capsule(0.07f, legLength, 6));
+        Part("Trouser", leg, Mesh::Capsule(0.07f, legLength, 8, 2), trousers, {0.0f, -legLength * 0.5f, 0.0f},
+             Mesh::Capsule(0.07f, legLength, 6, 1));
         const Vector3 shoe(0.1f, 0.07f, 0.22f);
-        Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f, 2), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
+        Part("Shoe", leg, Mesh::RoundedBox(shoe, 0.03f, 1), {0.12f, 0.1f, 0.1f, 1.0f}, {0.0f, -legLength - 0.01f, 0.05f},
              Mesh::Box(shoe));
     }
 
@@ -137,6 +148,8 @@ Customer* BuildCustomer(int index, Transform* parent, const StoreLayout& layout,
     agent->height = 1.8f;
     agent->acceleration = 10.0f;
     agent->angularSpeed = 360.0f;
+
+    MakePersonBody(object->transform(), agent->radius, agent->height);
 
     auto* animator = object->AddComponent<engine::Animator>();
     animator->controller = engine::AnimatorController::Humanoid();

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/UiBuilder.hpp"
@@ -58,7 +59,7 @@ GameObject* BuildLoader(Transform* root, LoadingScript* loading, StoreAssets* as
     engine::Image* picture = Backdrop("LoadingPicture", loader, RectSpec::Centered({1300, 260}, {0, 170}), Accent);
     auto* pictures = picture->gameObject()->AddComponent<ImageLocalisation>();
     pictures->sprites = {assets->MakeSprite("Loading_en", Accent, "Loading..."),
-                         assets->MakeSprite("Loading_ar", Accent, "جار التحميل..."),
+                         assets->MakeSprite("Loading_ar", Accent, engine::ArabicShaper::Shape("جار التحميل...")),
                          assets->MakeSprite("Loading_pt", Accent, "Carregando...")};
     loading->imageLocalisations.emplace_back(pictures);
 

@@ -1,6 +1,7 @@
 #include "game/scenes/MenuScene.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/UiBuilder.hpp"
 #include "game/frontend/AgeAndGender.hpp"
@@ -72,9 +73,9 @@ Text* CurrencyPill(Transform* root, const std::string& name, const std::string& 
     Transform* pill = ui::MakePanel(name, root, RectSpec::At({0.0f, 1.0f}, {x, -30.0f}, {380.0f, 110.0f}), PillColor)
                           ->transform();
     Backdrop("Icon", pill, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {70.0f, 70.0f}), tint);
-    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -4.0f}, {260.0f, 44.0f}), caption, 36,
+    Label("Caption", pill, RectSpec::At({0.0f, 1.0f}, {110.0f, -2.0f}, {260.0f, 42.0f}), caption, 36,
           {0.8f, 0.9f, 0.85f, 1.0f}, TextAnchor::MiddleLeft);
-    return Label("Amount", pill, RectSpec::At({0.0f, 0.0f}, {110.0f, 6.0f}, {260.0f, 60.0f}), "", BodySize,
+    return Label("Amount", pill, RectSpec::At({0.0f, 0.0f}, {110.0f, 4.0f}, {260.0f, 56.0f}), "", BodySize,
                  {1.0f, 1.0f, 1.0f, 1.0f}, TextAnchor::MiddleLeft);
 }
 
@@ -138,19 +139,28 @@ void BuildBottomRow(Menu& menu, SelectAvatars* avatars) {
     });
 }
 
-/// The language choice at the bottom right; each language is listed under its own name.
-void BuildLanguage(Menu& menu) {
-    Text* caption = Label("LanguageLabel", menu.root, RectSpec::At({1.0f, 0.0f}, {-40.0f, 160.0f}, {400.0f, 60.0f}), "Select Language",
-          40);
-    auto* localize = caption->gameObject()->AddComponent<LocalizeText>();
-    localize->myData.myText = caption;
-    localize->myData.myTextString = caption->text;
-    engine::Dropdown* language = ui::MakeDropdown("LanguageDropdown", menu.root,
-                                                  RectSpec::At({1.0f, 0.0f}, {-40.0f, 40.0f}, {400.0f, 110.0f}),
-                                                  {"English", "العربية", "Português"});
-    if (Text* chosen = language->gameObject()->GetComponentInChildren<Text>()) chosen->fontSize = 44;
+/// A language choice: its caption (translated from the sheet) and a dropdown listing each
+/// language under its own name.
+void LanguageChoice(Transform* parent, const RectSpec& captionRect, const RectSpec& dropdownRect,
+                    const std::string& caption, int captionSize, int optionSize) {
+    Text* label = Label("LanguageLabel", parent, captionRect, caption, captionSize);
+    auto* localize = label->gameObject()->AddComponent<LocalizeText>();
+    localize->myData.myText = label;
+    localize->myData.myTextString = label->text;
+    engine::Dropdown* language =
+        ui::MakeDropdown("LanguageDropdown", parent, dropdownRect, {"English", engine::ArabicShaper::Shape("العربية"), "Português"});
+    if (Text* chosen = language->gameObject()->GetComponentInChildren<Text>()) chosen->fontSize = optionSize;
     auto* handler = language->gameObject()->AddComponent<DropdownHandler>();
     language->onValueChanged.AddPersistentListener(handler, &DropdownHandler::OnDropdownValueChanged);
+}
+
+/// The language choice at the bottom right, and one inside the name dialog, which covers it on
+/// a first start: a new player picks the language before typing a name.
+void BuildLanguage(Menu& menu, Transform* profilePanel) {
+    LanguageChoice(menu.root, RectSpec::At({1.0f, 0.0f}, {-40.0f, 160.0f}, {400.0f, 60.0f}),
+                   RectSpec::At({1.0f, 0.0f}, {-40.0f, 40.0f}, {400.0f, 110.0f}), "Select Language", 40, 44);
+    LanguageChoice(profilePanel, RectSpec::At({0.0f, 1.0f}, {40.0f, -360.0f}, {340.0f, 60.0f}),
+                   RectSpec::At({0.0f, 1.0f}, {40.0f, -430.0f}, {340.0f, 100.0f}), "Language", 40, 40);
 }
 
 engine::Slider* LevelRow(Transform* panel, const std::string& name, const std::string& caption, float y) {
@@ -205,27 +215,29 @@ SelectAvatars* BuildProfile(Menu& menu) {
     auto* avatars = GameObject::Create("SelectAvatars", menu.root)->AddComponent<SelectAvatars>();
     SelectAvatars::EnterNameAndAvatar& popup = avatars->enterNameAndAvatar;
     Transform* screen = ui::MakePanel("ProfilePopup", menu.root, RectSpec::Stretch(), {0.0f, 0.0f, 0.0f, 0.6f})->transform();
+    // Short enough for the widest phones (2340 x 1080 leaves 978 canvas units of height); the
+    // language choice takes the column left of the avatars.
     Transform* panel =
-        ui::MakePanel("Panel", screen, RectSpec::Centered({1300.0f, 1000.0f}), PanelColor)->transform();
-    Label("NameTitle", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -40.0f}, {1100.0f, 80.0f}), "Enter your name", TitleSize);
-    popup.field = ui::MakeInputField("NameField", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -140.0f}, {900.0f, 110.0f}),
+        ui::MakePanel("Panel", screen, RectSpec::Centered({1600.0f, 940.0f}), PanelColor)->transform();
+    Label("NameTitle", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {1100.0f, 80.0f}), "Enter your name", TitleSize);
+    popup.field = ui::MakeInputField("NameField", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -125.0f}, {900.0f, 110.0f}),
                                      "Enter your name", 20);
     for (Text* label : popup.field->gameObject()->GetComponentsInChildren<Text>(true)) label->fontSize = BodySize;
-    engine::Text* required = Label("NameRequired", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -255.0f}, {1100.0f, 55.0f}),
+    engine::Text* required = Label("NameRequired", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -240.0f}, {1100.0f, 50.0f}),
                                    "Please enter your name", 40, Warning);
     avatars->nameRequired = required->gameObject();
 
-    Label("AvatarTitle", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -315.0f}, {1100.0f, 65.0f}), "Choose your avatar",
+    Label("AvatarTitle", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -295.0f}, {1100.0f, 60.0f}), "Choose your avatar",
           BodySize);
     engine::ScrollView* list = ui::MakeScrollView("AvatarList", panel,
-                                                  RectSpec::At({0.5f, 1.0f}, {0.0f, -390.0f}, {780.0f, 440.0f}), 440.0f);
+                                                  RectSpec::At({0.5f, 1.0f}, {0.0f, -360.0f}, {780.0f, 430.0f}), 430.0f);
     popup.scroll = list;
     Transform* content = list->content.get()->transform();
     for (int i = 0; i < 6; ++i)
         Avatar(content, i, {45.0f + 250.0f * static_cast<float>(i % 3), -20.0f - 210.0f * static_cast<float>(i / 3)},
                popup);
 
-    popup.continueBtn = MakeButton("ContinueButton", panel, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {420.0f, 130.0f}),
+    popup.continueBtn = MakeButton("ContinueButton", panel, RectSpec::At({0.5f, 0.0f}, {0.0f, 20.0f}, {420.0f, 120.0f}),
                                    "Continue", StartColor, 56);
     popup.targetPopup = screen->gameObject();
     return avatars;
@@ -271,7 +283,7 @@ void BuildMenuScene(engine::Scene& scene) {
     LocalizeSceneTexts(scene);
     // Built after the scene's texts are localised: its caption shows the chosen language's name,
     // which a localised label would overwrite with a translation of "English".
-    BuildLanguage(menu);
+    BuildLanguage(menu, avatars->enterNameAndAvatar.targetPopup.get()->transform()->Find("Panel"));
     // Popups are drawn over the whole menu: settings, then the profile, then the age panel.
     menu.handler->settingPopup.get()->transform()->SetAsLastSibling();
     avatars->enterNameAndAvatar.targetPopup.get()->transform()->SetAsLastSibling();

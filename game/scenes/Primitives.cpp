@@ -1,6 +1,7 @@
 #include "game/scenes/Primitives.hpp"
 
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 
 #include <algorithm>
@@ -31,6 +32,16 @@ GameObject* MakeBlock(const std::string& name, engine::Transform* parent, Vector
     return block;
 }
 
+GameObject* MakePersonBody(engine::Transform* person, float radius, float height) {
+    GameObject* body = GameObject::Create("Person Body", person);
+    body->layer = IgnoreRaycastLayer;
+    auto* capsule = body->AddComponent<engine::CapsuleCollider>();
+    capsule->radius = radius;
+    capsule->height = height;
+    capsule->center = {0.0f, height * 0.5f, 0.0f};
+    return body;
+}
+
 engine::BoxCollider* AddBoxCollider(GameObject* object, Vector3 size, Vector3 center) {
     auto* collider = object->AddComponent<engine::BoxCollider>();
     collider->size = size;
@@ -43,7 +54,9 @@ std::shared_ptr<const engine::Mesh> ShapeMesh(ItemShape shape, Vector3 size) {
     switch (shape) {
     case ItemShape::Box: return engine::Mesh::Box(size);
     case ItemShape::RoundedBox:
-        return engine::Mesh::RoundedBox(size, 0.25f * std::min({size.x, size.y, size.z}));
+        // Two segments a rounded edge: an item's corner is a few centimetres round, so a third
+        // moves its outline by under a pixel even held up close.
+        return engine::Mesh::RoundedBox(size, 0.25f * std::min({size.x, size.y, size.z}), 2);
     case ItemShape::Cylinder: return engine::Mesh::Cylinder(radius, size.y, 16);
     case ItemShape::Sphere: return engine::Mesh::Sphere(radius, 12);
     case ItemShape::Capsule: return engine::Mesh::Capsule(radius, std::max(size.y, size.x), 10);
@@ -54,11 +67,13 @@ std::shared_ptr<const engine::Mesh> ShapeMesh(ItemShape shape, Vector3 size) {
 std::shared_ptr<const engine::Mesh> FarShapeMesh(ItemShape shape, Vector3 size) {
     const float radius = size.x * 0.5f;
     switch (shape) {
+    // Under ten pixels across a rounded corner is a pixel or two: the plain box, 12 triangles
+    // instead of 108, and round things with as few sides as still read round.
     case ItemShape::Box: return nullptr; // as simple as it gets
-    case ItemShape::RoundedBox: return engine::Mesh::RoundedBox(size, 0.25f * std::min({size.x, size.y, size.z}), 1);
-    case ItemShape::Cylinder: return engine::Mesh::Cylinder(radius, size.y, 8);
+    case ItemShape::RoundedBox: return engine::Mesh::Box(size);
+    case ItemShape::Cylinder: return engine::Mesh::Cylinder(radius, size.y, 6);
     case ItemShape::Sphere: return engine::Mesh::Sphere(radius, 6);
-    case ItemShape::Capsule: return engine::Mesh::Capsule(radius, std::max(size.y, size.x), 6);
+    case ItemShape::Capsule: return engine::Mesh::Capsule(radius, std::max(size.y, size.x), 4);
     }
     return nullptr;
 }

@@ -28,6 +28,9 @@ engine::GameObject* MakeBlock(const std::string& name, engine::Transform* parent
                               engine::Vector3 euler = {});
 /// Adds a box collider of `size` centred at `center` (local units).
 engine::BoxCollider* AddBoxCollider(engine::GameObject* object, engine::Vector3 size, engine::Vector3 center = {});
+/// A person's body the player bumps into (a walker, a customer): an upright capsule under
+/// `person` on the ignore-ray layer, so the aim and taps go through it.
+engine::GameObject* MakePersonBody(engine::Transform* person, float radius, float height);
 /// The mesh of an item shape, `size` metres across (round shapes take x as their diameter).
 std::shared_ptr<const engine::Mesh> ShapeMesh(ItemShape shape, engine::Vector3 size);
 /// A simpler mesh of ShapeMesh's shape for when it looks small on screen; null for a plain box.

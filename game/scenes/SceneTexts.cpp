@@ -4,11 +4,13 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Sprite.hpp"
 #include "engine/platform/ArabicShaper.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/localisation/CurrentLanguage.hpp"
 #include "game/localisation/Localization.hpp"
 #include "game/localisation/LocalizeText.hpp"
+#include "game/localisation/ScreenDirection.hpp"
 #include "game/scenes/StoreScene.hpp"
 
 #include <optional>
@@ -69,6 +71,9 @@ void TranslateOnce(const TermData::Terms& terms, engine::Sprite& sprite) {
 } // namespace
 
 void LocalizeSceneTexts(engine::Scene& scene) {
+    // The screen reads the saved language's way from its first frame, with or without a sheet.
+    const bool mirrored = ReadsRightToLeft(SavedLanguage());
+    for (engine::Canvas* canvas : AllInScene<engine::Canvas>(scene)) canvas->rightToLeft = mirrored;
     const std::vector<engine::Text*> labels = AllInScene<engine::Text>(scene);
     const std::vector<engine::WorldText*> worldTexts = AllInScene<engine::WorldText>(scene);
     const std::vector<engine::Sprite*> pictures = Pictures(scene);

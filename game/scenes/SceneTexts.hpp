@@ -16,7 +16,8 @@ class WorldText;
 
 namespace game {
 
-/// Marks every label of `scene` whose text is a key of the translation sheet the localisation
+/// Lays the canvases of `scene` out the way the saved language reads (mirrored in Arabic) and
+/// marks every label of `scene` whose text is a key of the translation sheet the localisation
 /// manager parsed as translated (adds a LocalizeText), so scene builders write plain English
 /// labels. World texts and the labels of the scene's generated pictures (signs, toggles) whose
 /// text is a key are written once in the saved language. When the sheet has not been parsed yet,

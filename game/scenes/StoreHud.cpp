@@ -89,8 +89,11 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.canvas = ui::MakeCanvas("HUD", 0);
     Transform* root = hud.canvas->transform();
 
-    // On-screen controls. The look area lies under the buttons, which are drawn after it.
-    Transform* controls = ui::MakeRect("Controls", root, RectSpec::Stretch())->transform();
+    // On-screen controls. The look area lies under the buttons, which are drawn after it. They
+    // keep their sides in a right-to-left language: the thumbs do not change hands.
+    engine::RectTransform* controlsRect = ui::MakeRect("Controls", root, RectSpec::Stretch());
+    controlsRect->layoutDirection = engine::LayoutDirection::LeftToRight;
+    Transform* controls = controlsRect->transform();
     hud.controls = controls->gameObject()->AddComponent<engine::CanvasGroup>();
     hud.lookArea = ui::MakePanel("Look Area", controls, RectSpec::At({1.0f, 0.0f}, {0.0f, 0.0f}, {1150.0f, 1080.0f}), Clear)
                        ->gameObject()
@@ -112,7 +115,8 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
         Label("Desktop Text", back->transform(), RectSpec::Stretch(4.0f), desktopText, 30)->gameObject()->SetActive(false);
         return back->gameObject();
     };
-    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {120.0f, 450.0f}, {500.0f, 60.0f}), "Drag here to walk",
+    // Low beside the stick, over the floor rather than the shelves' labels at eye height.
+    hud.moveHint = hint("Move Hint", RectSpec::At({0.0f, 0.0f}, {460.0f, 180.0f}, {500.0f, 60.0f}), "Drag here to walk",
                         "Walk with W A S D");
     hud.turnHint = hint("Turn Hint", RectSpec::At({1.0f, 0.5f}, {-300.0f, 0.0f}, {600.0f, 60.0f}),
                         "Drag here to look around", "Hold right-click to look around");
@@ -177,12 +181,21 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.instruction->alpha = 0.0f;
     hud.instruction->blocksRaycasts = false;
     hud.instructionText = Label("Text", banner->transform(), RectSpec::Stretch(10.0f), "", 36);
-    engine::Image* tutorial = Backdrop("Tutorial Box", root, RectSpec::At({0.5f, 1.0f}, {0.0f, -120.0f}, {1100.0f, 150.0f}),
-                                       {0.1f, 0.2f, 0.35f, 0.85f});
+    // It spans the width between the counters' column and the deliveries' one (a delivery
+    // counts down while the tutorial speaks), whatever the screen's shape.
+    RectSpec tutorialRect;
+    tutorialRect.anchorMin = {0.0f, 1.0f};
+    tutorialRect.anchorMax = {1.0f, 1.0f};
+    tutorialRect.pivot = {0.5f, 1.0f};
+    constexpr float TutorialLeft = 410.0f;
+    constexpr float TutorialRight = 690.0f;
+    tutorialRect.position = {(TutorialLeft - TutorialRight) * 0.5f, -120.0f};
+    tutorialRect.size = {-(TutorialLeft + TutorialRight), 170.0f};
+    engine::Image* tutorial = Backdrop("Tutorial Box", root, tutorialRect, {0.1f, 0.2f, 0.35f, 0.85f});
     hud.tutorialBox = tutorial->gameObject();
     RectSpec textArea = RectSpec::Stretch(12.0f);
-    textArea.size.x -= 60.0f; // room for the close button
-    textArea.position.x -= 30.0f;
+    textArea.size.x -= 76.0f; // the close button's width and a gap, so no line runs into it
+    textArea.position.x -= 38.0f;
     hud.tutorialText = Label("Text", tutorial->transform(), textArea, "", 32);
     hud.tutorialClose = ui::MakeButton("Close", tutorial->transform(), RectSpec::At({1.0f, 1.0f}, {-8.0f, -8.0f}, {60.0f, 60.0f}),
                                        "X", ButtonColor);
@@ -192,8 +205,10 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
                                        RectSpec::At({0.0f, 0.0f}, {40.0f, 40.0f}, {320.0f, 100.0f}), "Leave counter",
                                        ButtonColor);
     hud.leaveCheckout->gameObject()->SetActive(false);
-    hud.nextDayPanel = ui::MakeRect("Next Day Panel", root, RectSpec::Centered({420.0f, 120.0f}, {0.0f, -150.0f}))
-                           ->gameObject();
+    // Under the day panel, to the left of the counter's work in the checkout view: a click meant
+    // for an item, the bag, the till or a payment panel never ends the day.
+    hud.nextDayPanel =
+        ui::MakeRect("Next Day Panel", root, RectSpec::At({0.0f, 1.0f}, {20.0f, -392.0f}, {330.0f, 84.0f}))->gameObject();
     hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next Day",
                                  GoColor);
     hud.nextDay->gameObject()->SetActive(false);
@@ -209,19 +224,21 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.priceUI = price->gameObject();
     hud.priceUI->SetActive(false);
 
-    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 380.0f}, {0.0f, 100.0f});
+    // The refusal has a line of its own between the field and OK.
+    Transform* naming = Modal("Shop Name Panel", root, {760.0f, 420.0f}, {0.0f, 100.0f});
     Label("Prompt", naming, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {700.0f, 70.0f}), "Name your shop", 42);
-    hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 0.0f}),
+    hud.shopNameInput = ui::MakeInputField("Shop Name Input", naming, RectSpec::Centered({600.0f, 80.0f}, {0.0f, 20.0f}),
                                            "Type a name", 20);
     hud.shopNameOk = ui::MakeButton("OK", naming, RectSpec::At({0.5f, 0.0f}, {0.0f, 24.0f}, {220.0f, 80.0f}), "OK",
                                     GoColor);
-    hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -68.0f}),
+    hud.shopNameRefused = Label("Name Required", naming, RectSpec::Centered({700.0f, 44.0f}, {0.0f, -55.0f}),
                                 "Enter a name for your shop.", 28, TextAnchor::MiddleCenter, {1.0f, 0.55f, 0.5f, 1.0f})
                               ->gameObject();
     hud.shopNameRefused->SetActive(false);
     hud.shopNamePanel = naming->gameObject();
 
-    Transform* settings = Modal("Settings Panel", root, {900.0f, 640.0f});
+    // Room under the rows for the desktop's mouse-look row (DesktopHud).
+    Transform* settings = Modal("Settings Panel", root, {900.0f, 780.0f});
     Label("Title", settings, RectSpec::At({0.5f, 1.0f}, {0.0f, -24.0f}, {800.0f, 70.0f}), "Settings", 44);
     auto sliderRow = [&](const char* name, const char* caption, float y, float min, float max, float value) {
         Label(std::string(name) + " Caption", settings, RectSpec::At({0.0f, 1.0f}, {40.0f, y}, {290.0f, 60.0f}),
@@ -256,7 +273,9 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.pausePanel->SetActive(false);
 
     // The cash panel: what the customer hands over, the change due, and the till's denominations.
-    Transform* cash = ui::MakePanel("Cash Panel", root, RectSpec::At({1.0f, 0.5f}, {-30.0f, 0.0f}, {760.0f, 900.0f}),
+    // The payment panels hang under the corner buttons and end above the screen's foot on the
+    // widest phones (978 canvas units high).
+    Transform* cash = ui::MakePanel("Cash Panel", root, RectSpec::At({1.0f, 1.0f}, {-30.0f, -130.0f}, {760.0f, 810.0f}),
                                     PanelColor)
                           ->transform();
     Label("Title", cash, RectSpec::At({0.5f, 1.0f}, {0.0f, -20.0f}, {700.0f, 60.0f}), "Cash", 44);
@@ -281,7 +300,7 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
     hud.cashPanel->SetActive(false);
 
     // The card terminal: the total, the typed amount and the keypad.
-    Transform* card = ui::MakePanel("Card Panel", root, RectSpec::At({1.0f, 0.5f}, {-30.0f, 0.0f}, {620.0f, 960.0f}),
+    Transform* card = ui::MakePanel("Card Panel", root, RectSpec::At({1.0f, 1.0f}, {-30.0f, -130.0f}, {620.0f, 810.0f}),
                                     {0.16f, 0.18f, 0.22f, 0.95f})
                           ->transform();
     Label("Title", card, RectSpec::At({0.5f, 1.0f}, {0.0f, -20.0f}, {560.0f, 60.0f}), "Card", 44);
@@ -292,16 +311,19 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
         const float column = static_cast<float>(i % 3);
         const float row = static_cast<float>(i / 3);
         Button* key = ui::MakeButton(std::string("Key ") + keyOrder[i], card,
-                                     RectSpec::At({0.0f, 1.0f}, {45.0f + 180.0f * column, -260.0f - 120.0f * row},
-                                                  {160.0f, 100.0f}),
+                                     RectSpec::At({0.0f, 1.0f}, {45.0f + 180.0f * column, -245.0f - 105.0f * row},
+                                                  {160.0f, 95.0f}),
                                      keyOrder[i], ButtonColor);
         hud.keys.emplace_back(keyOrder[i], key);
     }
-    hud.cardDelete = ui::MakeButton("Delete", card, RectSpec::At({0.0f, 1.0f}, {405.0f, -620.0f}, {160.0f, 100.0f}),
+    hud.cardDelete = ui::MakeButton("Delete", card, RectSpec::At({0.0f, 1.0f}, {405.0f, -560.0f}, {160.0f, 95.0f}),
                                     "Del", {1.0f, 0.85f, 0.6f, 1.0f});
-    hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 40.0f}, {250.0f, 100.0f}), "Reset",
+    // A keypad reads 1 2 3 in every language: its keys keep their places in a mirrored panel.
+    for (const auto& [digit, key] : hud.keys) key->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
+    hud.cardDelete->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
+    hud.cardReset = ui::MakeButton("Reset", card, RectSpec::At({0.0f, 0.0f}, {45.0f, 25.0f}, {250.0f, 100.0f}), "Reset",
                                    ButtonColor);
-    hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 40.0f}, {250.0f, 100.0f}), "OK", GoColor);
+    hud.cardOk = ui::MakeButton("OK", card, RectSpec::At({1.0f, 0.0f}, {-45.0f, 25.0f}, {250.0f, 100.0f}), "OK", GoColor);
     hud.cardPutBack = PutBack(card);
     hud.cardPanel = card->gameObject();
     hud.cardPanel->SetActive(false);

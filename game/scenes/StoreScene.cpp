@@ -13,6 +13,7 @@
 #include "game/core/AllProducts.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/customers/Customer.hpp"
+#include "game/guidance/PointerPlacement.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/interaction/SaveLoadTransform.hpp"
 #include "game/scenes/Characters.hpp"
@@ -108,11 +109,13 @@ void BuildStoreScene(engine::Scene&) {
     GameObject* laptopPointer = BuildLaptopDesk(layout, hud.laptopPanel);
     const Bin bin = BuildBin(layout, gameManager);
     const StorePlayer player = BuildPlayer(layout, hud);
-    const DeliveryDisplay deliveryDisplay = BuildDeliveryDisplay(hud.canvas->transform());
+    const DeliveryDisplay deliveryDisplay = BuildDeliveryDisplay(hud.canvas->transform(), {hud.cashPanel, hud.cardPanel});
     // Short of light, the speed-up opens the popup of the ways to get more.
     const DeliveryPoint delivery =
         BuildDeliveryPoint(layout, catalogue, *allProducts, shelves.shelfTemplate, deliveryDisplay, hud.bank.open);
+    // Over the boxes' patch while the player waits, then over the first box that lies there.
     GameObject* deliveryPointer = MakePointer("Delivery Pointer", delivery.point->transform(), {0.0f, 1.4f, 0.0f});
+    deliveryPointer->GetComponent<PointerPlacement>()->deliveries = delivery.deliveries;
     const std::vector<Customer*> customers = BuildCustomers(
         layout, {.counter = checkout.counter, .checkoutCamera = checkout.checkoutCamera, .look = checkout.customerLook});
     BuildWalkers(layout);

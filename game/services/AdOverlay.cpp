@@ -41,6 +41,8 @@ void AdOverlay::Close() {
 AdOverlay* AdOverlay::Build(engine::Transform* parent) {
     engine::Canvas* canvas = ui::MakeCanvas("AdOverlay", 200, {1920.0f, 1080.0f}, 0.5f, parent);
     engine::Transform* root = canvas->transform();
+    // The ad network's own screen: it keeps its layout whatever the game's language.
+    canvas->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
     auto* overlay = canvas->gameObject()->AddComponent<AdOverlay>();
 
     engine::Transform* ad = ui::MakePanel("RewardedAd", root, RectSpec::Stretch(), {0.05f, 0.05f, 0.08f, 1.0f})->transform();

@@ -11,6 +11,7 @@
 #include "game/core/SharedPref.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/progression/XPManager.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 
@@ -64,11 +65,11 @@ void GreenShelfBuyHandler::Offer() {
     engine::Log::Info("myOpening = " + std::to_string(myOpening));
     engine::Log::Info(level < myOpening ? "True" : "False");
     const std::string price = MoneyFormat::General(cash);
-    if (engine::Text* text = cashTxt.get()) text->text = "You can buy this shelf with " + price + "$";
+    if (engine::Text* text = cashTxt.get()) text->text = SheetText::Show("You can buy this shelf with {0}$", {price});
     if (level < myOpening) {
         if (TutorialManager* tutorial = TutorialManager::Instance())
-            tutorial->SetTutTxt("Upgrade your store level to " + std::to_string(myOpening) + " and " + price +
-                                " cash to purchase this shelf.");
+            tutorial->SetTutTxt(SheetText::Show("Upgrade your store level to {0} and {1} cash to purchase this shelf.",
+                                                {std::to_string(myOpening), price}));
         return;
     }
     if (engine::GameObject* panel = buyShelfPanel.get()) panel->SetActive(true);

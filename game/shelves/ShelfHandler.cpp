@@ -32,6 +32,7 @@
 #include "game/guidance/InstructionHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/interaction/ObjectMover.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ void ShelfHandler::SetColliderEnabled(bool enabled) {
 }
 
 void ShelfHandler::RefreshLabels() {
-    if (engine::WorldText* label = productName.get()) label->text = shelf.product.name;
+    if (engine::WorldText* label = productName.get()) label->text = SheetText::Show(shelf.product.name);
     if (engine::WorldText* label = productPrice.get())
         label->text = MoneyFormat::Dollars(shelf.currentItemPrice, PriceFormat);
 }

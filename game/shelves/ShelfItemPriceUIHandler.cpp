@@ -16,6 +16,7 @@
 #include "game/delivery/PlayerHandler.hpp"
 #include "game/frontend/UIHandler.hpp"
 #include "game/guidance/TutorialManager.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/shelves/ShelfHandler.hpp"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ void ShelfItemPriceUIHandler::SetMe(float price, ShelfHandler* selectedShelf) {
     SetText(currentPrice, MoneyFormat::Dollars(price, PanelFormat));
     SetText(marketPrice, MoneyFormat::Dollars(myProductAmount.marketPrice, PanelFormat));
     if (engine::Image* image = itemImg.get()) image->sprite = CatalogueSprite(myProductAmount.myProductType);
-    SetText(productName, myProductAmount.name);
+    SetText(productName, SheetText::Show(myProductAmount.name));
 
     engine::Slider* slider = priceSlider.get();
     float value = price;
@@ -178,15 +179,13 @@ void ShelfItemPriceUIHandler::Boost() {
 
     if (engine::GameObject* done = priceDone.get()) done->SetActive(true);
     if (engine::Image* image = priceDoneItemImg.get()) image->sprite = CatalogueSprite(myProductAmount.myProductType);
-    const std::string name = myProductAmount.name;
+    // The product as the player reads it; an Arabic sentence is shaped whole, name and price in it.
+    const std::string name = SheetText::Logical(myProductAmount.name);
     const std::string price = MoneyFormat::General(top);
     switch (engine::Prefs::GetInt(SharedPref::myLanguage, 0)) {
     case 0: SetText(priceDoneTxt, "Great!\nNow " + name + "'s price is $" + price); break;
-    case 1:
-        SetText(priceDoneTxt, engine::ArabicShaper::Shape("عظيم!\nالآن") + name +
-                                  engine::ArabicShaper::Shape("سعره هو $") + price);
-        break;
-    case 2: SetText(priceDoneTxt, "Ótimo!\nAgora " + name + "'o preço é $" + price); break;
+    case 1: SetText(priceDoneTxt, engine::ArabicShaper::Shape("عظيم!\nالآن سعر " + name + " هو $" + price)); break;
+    case 2: SetText(priceDoneTxt, "Ótimo!\nAgora o preço de " + name + " é $" + price); break;
     default: break;
     }
     gameObject()->SetActive(false);

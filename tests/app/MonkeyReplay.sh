@@ -17,7 +17,7 @@ printf 'set Cash float -5\n' > bad.play
 cp -r start again
 cp -r start replay
 
-"$game" --headless --data-dir start --seed 3 --monkey 600 --record first.play > first.txt 2>&1
+"$game" --headless --data-dir start --date 2026-12-24T10:00 --seed 3 --monkey 600 --record first.play > first.txt 2>&1
 code=$?
 [ $code -eq 1 ] || { cat first.txt; fail "the random player ended with $code, not 1 (a break)"; }
 report=$(grep '^monkey: seed 3, frame' first.txt) || { cat first.txt; fail "no report line"; }
@@ -28,7 +28,7 @@ esac
 grep -q '^monkey: the last moves:' first.txt || fail "the report lists no moves"
 grep -q '^invariants$' first.play || fail "the script does not turn the checks on"
 
-"$game" --headless --data-dir again --seed 3 --monkey 600 --record second.play > second.txt 2>&1
+"$game" --headless --data-dir again --date 2026-12-24T10:00 --seed 3 --monkey 600 --record second.play > second.txt 2>&1
 cmp -s first.play second.play || fail "the same seed played other moves"
 
 frame=$(echo "$report" | sed -E 's/^monkey: seed 3, frame ([0-9]+) .*/\1/')
@@ -38,7 +38,7 @@ code=$?
 [ $code -eq 1 ] || { tail -5 replay.txt; fail "the replay ended with $code, not 1"; }
 grep -qF ": frame $frame: $what" replay.txt || { grep '^line' replay.txt; fail "the replay broke elsewhere than frame $frame: $what"; }
 
-"$game" --headless --fresh --data-dir fresh --seed 4 --monkey 20 > fresh.txt 2>&1 || { cat fresh.txt; fail "a short run on a fresh save broke"; }
+"$game" --headless --fresh --data-dir fresh --date 2026-12-24T10:00 --seed 4 --monkey 20 > fresh.txt 2>&1 || { cat fresh.txt; fail "a short run on a fresh save broke"; }
 grep -q '^monkey: seed 4: .*every invariant held' fresh.txt || { cat fresh.txt; fail "no summary of the short run"; }
 [ ! -e monkey-4.play ] || fail "a run that broke nothing left its script behind"
 echo "the break at frame $frame played again the same: $what"

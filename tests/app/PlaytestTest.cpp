@@ -1,5 +1,6 @@
 #include "app/Playtest.hpp"
 #include "app/PlaytestRecorder.hpp"
+#include "app/ShownTexts.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -11,10 +12,12 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/platform/DeviceClock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/WorldText.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventTrigger.hpp"
@@ -451,7 +454,11 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         {"expect active Box maybe", "line 1: 'maybe' is neither true nor false\n"},
         {"expect key Cash ~ 3", "line 1: unknown comparison '~' (use = != < <= > >=)\n"},
         {"expect key Cash < absent", "line 1: 'absent' compares only with = or !=\n"},
-        {"expect colour Box red", "line 1: unknown condition 'colour' (use key, active, text, log or at)\n"},
+        {"expect colour Box red", "line 1: unknown condition 'colour' (use key, active, text, log, at or latin)\n"},
+        {"expect latin", "line 1: missing 'none'\n"},
+        {"expect latin some", "line 1: 'latin' is followed by 'none' (and 'but WORD ...' for the words that may show)\n"},
+        {"expect latin none except Hide", "line 1: after 'latin none' comes 'but WORD ...' or nothing\n"},
+        {"expect latin none but", "line 1: 'but' names at least one word\n"},
         {"expect text HUD/Label \"Hello", "line 1: the quoted text has no closing quote\n"},
         {"until active Box false", "line 1: until needs CONDITION within SECONDS\n"},
         {"press Nowhere/Button", "line 1: no object at Nowhere/Button\n"},
@@ -498,6 +505,44 @@ TEST_F(Playtest, MalformedLinesFailWithAReason) {
         EXPECT_EQ(outcome.code, 1) << c.line;
         EXPECT_EQ(outcome.output, c.output) << c.line;
     }
+}
+
+// A game played in Arabic must show no English: `latin none` names each shown text with a Latin
+// word, leaves out hidden and faded ones and the words allowed; `text` takes Arabic as written.
+TEST_F(Playtest, LatinFindsShownLatinWordsAndTextTakesArabicAsWritten) {
+    const Outcome found = Run("expect latin none");
+    EXPECT_EQ(found.code, 1);
+    EXPECT_NE(found.output.find("HUD/Label shows \"Hello there\""), std::string::npos) << found.output;
+    EXPECT_NE(found.output.find("HUD/Hide/Text shows \"Hide\""), std::string::npos) << found.output;
+    // The popup is hidden; the stick's canvas fades out; a sign in the world counts while active.
+    UiBuilder::MakeText("Hidden", Find("HUD/Popup")->transform(), RectSpec::Centered({100, 100}), "Hidden");
+    GameObject* sign = GameObject::Create("Sign");
+    sign->AddComponent<WorldText>()->text = "OPEN";
+    const Outcome signed_ = Run("expect latin none but Hello there Hide");
+    EXPECT_EQ(signed_.output, "line 1: expected latin none but Hello there Hide, but Sign shows \"OPEN\"\n");
+    sign->SetActive(false);
+    Find("Controls")->GetComponent<CanvasGroup>()->alpha = 0.0f;
+    UiBuilder::MakeText("Faded", Find("Controls")->transform(), RectSpec::Centered({100, 100}), "Walk");
+    EXPECT_PASSES("expect latin none but Hello there Hide");
+
+    Text* label = Find("HUD/Label")->GetComponent<Text>();
+    label->text = ArabicShaper::Shape("مرحبا 12");
+    EXPECT_PASSES("expect text HUD/Label \"مرحبا 12\"\nexpect latin none but Hide");
+}
+
+TEST(ShownTexts, LatinWordsAreRunsOfTwoOrMoreLatinLetters) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"Time : 10:05 AM", {"Time", "AM"}},
+        {"Preço atual", {"Preço", "atual"}},
+        {"Walk with W A S D", {"Walk", "with"}},
+        {"X", {}},
+        {"$2.50 x3", {}},
+        {"", {}},
+    };
+    for (const auto& [text, words] : cases) EXPECT_EQ(app::LatinWords(text), words) << text;
+    // Arabic, shaped or not, its digits and the times sign hold none.
+    EXPECT_TRUE(app::LatinWords(ArabicShaper::Shape("الوقت : 10:05 ص   1 × دقيق")).empty());
+    EXPECT_EQ(app::LatinWords(ArabicShaper::Shape("استخدم W A S D للمشي أو OK")), (std::vector<std::string>{"OK"}));
 }
 
 TEST_F(Playtest, PointerWalksTheStagesWayAndAimsAtWhatItMarks) {
@@ -689,41 +734,6 @@ TEST_F(Playtest, ARecordingWithoutItsClosingLineIsRefused) {
             EXPECT_EQ(Prefs::GetInt("Probe"), 0) << "nothing of it was played";
             EXPECT_EQ(Time::frameCount(), frame);
         }
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Reading needs no engine: only the form of each line is checked, nothing is played.
-TEST(PlaytestReader, ChecksEachLineFormWithoutPlayingIt) {
-    const struct {
-        const char* script;
-        int code;
-        const char* output;
-    } cases[] = {
-        {"# a comment\n\nseed 7\nload 99\nset Name string a # b\nset Cash float 2.5\nwait 0.5\n"
-         "hold HUD/Hold 1\ntype HUD/Name Bob\nkey Jump 1\npress Nowhere/Button\n"
-         "until key Cash >= 3 within 2\nexpect text HUD/Label \"Hi\"\n",
-         0, ""},
-        {"wait 1\r\nexpect log \"done\"\r\n", 0, ""},
-        {"", 0, ""},
-        {"wait 1\nwait soon\nfly\n", 1, "line 2: 'soon' is not a number of seconds\n"},
-        {"wait 1\nfly", 1, "line 2: unknown command 'fly'\n"},
-        {"set Level int 2.5", 1, "line 1: '2.5' is not an int\n"},
-        {"load -1", 1, "line 1: '-1' is not a build index\n"},
-        {"until active Box false within", 1, "line 1: until needs CONDITION within SECONDS\n"},
-        {"until active Box maybe within 1", 1, "line 1: 'maybe' is neither true nor false\n"},
-        {"expect text HUD/Label \"Hello", 1, "line 1: the quoted text has no closing quote\n"},
-        {"type", 1, "line 1: missing path\n"},
-        {"date 2026-12-24T10:00\ndate 2026-02-30\n", 1,
-         "line 2: '2026-02-30' is not a date (YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS])\n"},
-    };
-    for (const auto& c : cases) {
-        std::ostringstream out;
-        EXPECT_EQ(app::ReadPlaytestScript(c.script, out), c.code) << c.script;
-        EXPECT_EQ(out.str(), c.output) << c.script;
     }
 }
 

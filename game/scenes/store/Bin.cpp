@@ -29,7 +29,7 @@ Bin BuildBin(const StoreLayout& l, GameManager* manager) {
     throwAway->interactEvent.AddPersistentListener(manager, [mouth](engine::Object* target) {
         static_cast<GameManager*>(target)->DisposeCurrentBox(mouth);
     });
-    built.pointer = MakePointer("Bin Pointer", bin->transform(), {0.0f, 1.2f, 0.0f});
+    built.pointer = MakePointer("Bin Pointer", bin->transform(), {0.0f, 1.2f, 0.0f}, {bin});
     return built;
 }
 

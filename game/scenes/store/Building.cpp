@@ -7,6 +7,7 @@
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/store/Parts.hpp"
 #include "game/scenes/store/Street.hpp"
+#include "game/scenes/store/TiledSurface.hpp"
 
 #include <string>
 
@@ -51,7 +52,10 @@ Building BuildBuilding(const StoreLayout& l) {
     const float halfW = l.width * 0.5f;
     const float h = l.wallHeight;
 
-    MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor);
+    // The floor and ceiling are drawn in tiles, each lit only by the lamps over it (the walls
+    // are reached by two or three lamps each, which they would keep).
+    TileFace(MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor),
+             {l.width, 0.2f, l.depth}, {0.0f, 1.0f, 0.0f});
     MakeWalkable("Pavement", root, {l.pavementWidth, 0.2f, l.pavementDepth}, {0.0f, -0.1f, -l.pavementDepth * 0.5f},
                  PavementColor);
     BuildStreet(l, root);
@@ -60,8 +64,9 @@ Building BuildBuilding(const StoreLayout& l) {
     MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall);
     MakeWall("Left Wall", root, {0.2f, h, l.depth}, {-halfW - 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
     MakeWall("Right Wall", root, {0.2f, h, l.depth}, {halfW + 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
-    MakeSolid("Ceiling", root, Mesh::Box({l.width + 0.4f, 0.1f, l.depth + 0.2f}), Material::Colored({0.95f, 0.95f, 0.95f, 1.0f}),
-              {0.0f, h + 0.05f, l.depth * 0.5f});
+    TileFace(MakeSolid("Ceiling", root, Mesh::Box({l.width + 0.4f, 0.1f, l.depth + 0.2f}),
+                       Material::Colored({0.95f, 0.95f, 0.95f, 1.0f}), {0.0f, h + 0.05f, l.depth * 0.5f}),
+             {l.width + 0.4f, 0.1f, l.depth + 0.2f}, {0.0f, -1.0f, 0.0f});
 
     // The glass front, with the doorway in the middle.
     GameObject* front = MakeNode("Glass Front", root);
@@ -108,7 +113,8 @@ Building BuildBuilding(const StoreLayout& l) {
     built.closeSign = sign("Closed Sign", "CLOSED", {0.8f, 0.15f, 0.12f, 1.0f}, "Open your shop.");
     built.openSign = sign("Open Sign", "OPEN", {0.15f, 0.7f, 0.25f, 1.0f}, "Close your shop.");
     built.openSign->SetActive(false);
-    built.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f});
+    built.shopPointer = MakePointer("Shop Pointer", front->transform(), {-l.doorWidth * 0.5f - 0.8f, 2.3f, 0.14f},
+                                    {built.closeSign, built.openSign});
     // Markers either side of the doorway, for the stages that lead in or out of the store.
     built.doorInPointer = MakePointer("Door In Pointer", door->transform(), {0.0f, 1.4f, 1.0f});
     built.doorOutPointer = MakePointer("Door Out Pointer", door->transform(), {0.0f, 1.4f, -1.4f});

@@ -1,16 +1,20 @@
 #include "game/scenes/store/Catalogue.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Utf8.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEffect.hpp"
 #include "game/core/AllProducts.hpp"
 #include "game/core/Product.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/StoreScene.hpp"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace game::scene {
 
@@ -19,25 +23,35 @@ using engine::GameObject;
 using engine::Material;
 using engine::Vector3;
 
-namespace {
-
-/// Two letters for a product's picture: the initials of a name of several words, else its start.
-std::string Initials(const std::string& name) {
-    std::string letters;
-    bool wordStart = true;
-    for (char c : name) {
-        if (c == ' ') {
+std::string ProductInitials(std::string_view name) {
+    // Whole letters, whatever their length in UTF-8.
+    std::vector<std::string> letters, firstWord;
+    bool wordStart = true, inFirstWord = true;
+    for (std::size_t pos = 0; pos < name.size();) {
+        const std::size_t begin = pos;
+        char32_t code = 0;
+        const bool ok = engine::utf8::Decode(name, pos, code);
+        if (ok && code == U' ') {
             wordStart = true;
-        } else if (wordStart) {
-            letters += c;
-            wordStart = false;
+            inFirstWord = letters.empty();
+            continue;
         }
+        const std::string letter(name.substr(begin, pos - begin));
+        if (wordStart) letters.push_back(letter);
+        if (inFirstWord) firstWord.push_back(letter);
+        wordStart = false;
     }
-    if (letters.size() == 1 && name.size() > 1) letters += name[1];
-    return letters.substr(0, 2);
+    if (letters.size() == 1 && firstWord.size() > 1) letters.push_back(firstWord[1]);
+    if (letters.size() > 2) letters.resize(2);
+    std::string shown;
+    if (engine::ArabicShaper::ContainsArabicLetters(name)) {
+        // Each alone, so they do not join into a word; display order runs right to left.
+        for (auto it = letters.rbegin(); it != letters.rend(); ++it) shown += engine::ArabicShaper::Shape(*it);
+        return shown;
+    }
+    for (const std::string& letter : letters) shown += letter;
+    return shown;
 }
-
-} // namespace
 
 AllProducts* BuildCatalogue(const Catalogue& catalogue, StoreAssets& assets) {
     GameObject* catalogueObject = GameObject::Create("AllProducts");
@@ -48,7 +62,8 @@ AllProducts* BuildCatalogue(const Catalogue& catalogue, StoreAssets& assets) {
     holder->SetActive(false);
     for (const CatalogueEntry& entry : catalogue.products) {
         ProductAmounts product = entry.product;
-        product.mySprite = assets.MakeSprite(product.name, entry.color, Initials(product.name));
+        // The initials of the name the player reads.
+        product.mySprite = assets.MakeSprite(product.name, entry.color, ProductInitials(SheetText::Logical(product.name)));
         allProducts->allProducts.push_back(product);
         // A shelf unit is ordered, never stood on a shelf: it has no item template.
         if (product.myProductType == ProductType::Shelf) continue;

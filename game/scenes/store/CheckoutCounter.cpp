@@ -69,8 +69,6 @@ CheckoutCounter BuildCheckoutCounter(const StoreLayout& l) {
     counter->total3DTxt = MakeWorldText("Total Text", display->transform(), {0.0f, 0.0f, -0.03f}, "$00.00", 0.12f,
                                         {0.4f, 1.0f, 0.5f, 1.0f}, true);
     counter->arrow = MakePointer("Arrow", root, {0.0f, top + 0.75f, 0.0f});
-    // Over the cash register, where serving starts.
-    built.counterPointer = MakePointer("Counter Pointer", root, {size.x * 0.5f - 0.3f, top + 1.0f, -0.12f});
 
     GameObject* effect = MakeNode("Sale Effect", root, {0.0f, top + 0.3f, 0.0f});
     counter->parti = effect->AddComponent<engine::ParticleEffect>();
@@ -81,6 +79,9 @@ CheckoutCounter BuildCheckoutCounter(const StoreLayout& l) {
                   {size.x * 0.5f - 0.3f, top + 0.13f, -0.12f});
     AddBoxCollider(registerObject, {0.42f, 0.26f, 0.36f});
     MakeInteractable(registerObject, "Start checking out your customers.", true);
+    // Over the cash register, where serving starts.
+    built.counterPointer =
+        MakePointer("Counter Pointer", root, {size.x * 0.5f - 0.3f, top + 1.0f, -0.12f}, {registerObject});
 
     // The checkout view: over the player's side of the counter, looking at the items and the customer.
     GameObject* cam = MakeNode("Checkout Camera", root, {-0.2f, top + 1.25f, -1.7f});

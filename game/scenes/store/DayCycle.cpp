@@ -106,8 +106,10 @@ DayCycleSettings LoadDayCycleSettings(const std::string& folder) {
     // A day that could never end (no length, or starting past its end) is refused for the default.
     if (settings.DaytimeFactor() <= 0.0f) {
         engine::Log::Error("Day cycle: a day of " + std::to_string(settings.dayLengthSeconds) + " s from hour " +
-                           std::to_string(settings.startTimeOfDay) + " never ends; using 540 s from hour 0");
-        settings.dayLengthSeconds = 540.0f;
+                           std::to_string(settings.startTimeOfDay) + " never ends; using " +
+                           std::to_string(static_cast<int>(DayCycleSettings::DefaultDayLengthSeconds)) +
+                           " s from hour 0");
+        settings.dayLengthSeconds = DayCycleSettings::DefaultDayLengthSeconds;
         settings.startTimeOfDay = 0.0f;
     }
     if (settings.ambient.empty()) settings.ambient = DefaultAmbient;

@@ -21,7 +21,10 @@ namespace game::scene {
 
 /// What a designer tunes of the working day (content/daycycle.json).
 struct DayCycleSettings {
-    float dayLengthSeconds = 540.0f; ///< real seconds from the opening hour to the day's end
+    /// A newcomer's first day: the tutorial at a newcomer's pace, then some six minutes of selling
+    /// (content/economy.md).
+    static constexpr float DefaultDayLengthSeconds = 1020.0f;
+    float dayLengthSeconds = DefaultDayLengthSeconds; ///< real seconds from the opening hour to the day's end
     float startTimeOfDay = 0.0f;     ///< internal hour each day starts at (0 reads 10:00 AM)
     float exposureFactor = 1.0f;
     float minExposure = 0.5f;

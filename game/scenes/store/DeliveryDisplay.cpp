@@ -4,6 +4,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiBuilder.hpp"
+#include "game/frontend/GiveWayToPanels.hpp"
 
 namespace game::scene {
 
@@ -23,7 +24,7 @@ engine::Text* Label(const std::string& name, engine::Transform* parent, const Re
 
 } // namespace
 
-DeliveryDisplay BuildDeliveryDisplay(engine::Transform* hudRoot) {
+DeliveryDisplay BuildDeliveryDisplay(engine::Transform* hudRoot, const std::vector<engine::GameObject*>& panelsOver) {
     DeliveryDisplay d;
     // Top right, under the pause and settings buttons, clear of the counters and the banners.
     engine::Image* panel = ui::MakePanel("Delivery Display", hudRoot,
@@ -53,6 +54,8 @@ DeliveryDisplay BuildDeliveryDisplay(engine::Transform* hudRoot) {
             text->fontSize = 28;
             text->color = {0.1f, 0.1f, 0.1f, 1.0f};
         }
+    auto* giveWay = d.display->AddComponent<GiveWayToPanels>();
+    for (engine::GameObject* over : panelsOver) giveWay->panels.emplace_back(over);
     // Drawn with the counters, under every panel and popup that opens over the screen.
     if (engine::Transform* bar = hudRoot->Find("Top Bar")) root->SetSiblingIndex(bar->GetSiblingIndex() + 1);
     d.display->SetActive(false);

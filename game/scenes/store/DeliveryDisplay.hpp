@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace engine {
 class Button;
 class GameObject;
@@ -21,7 +23,8 @@ struct DeliveryDisplay {
     engine::Button* watchAd = nullptr;      ///< "Watch Ad Button": a rewarded ad instead
 };
 
-/// Builds the display under the HUD canvas `hudRoot`, inactive.
-DeliveryDisplay BuildDeliveryDisplay(engine::Transform* hudRoot);
+/// Builds the display under the HUD canvas `hudRoot`, inactive. It steps aside while one of
+/// `panelsOver` is open (the payment panels, which lie where it stands).
+DeliveryDisplay BuildDeliveryDisplay(engine::Transform* hudRoot, const std::vector<engine::GameObject*>& panelsOver = {});
 
 } // namespace game::scene

@@ -11,6 +11,7 @@
 #include "game/core/Product.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PendingDelivery.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/scenes/Primitives.hpp"
 #include "game/scenes/StoreContent.hpp"
 #include "game/scenes/store/DeliveryDisplay.hpp"
@@ -89,7 +90,7 @@ DeliveryBox* MakeProductBox(Transform* holder, const CatalogueEntry& entry, cons
 
     const Vector3 base{0.0f, -size.y * 0.5f, 0.0f};
     GameObject* closed = MakeNode("Closed", object->transform(), base);
-    MakeClosedModel(closed, size, entry.color, product.name);
+    MakeClosedModel(closed, size, entry.color, SheetText::Show(product.name)); // the name the player reads
     GameObject* opened = MakeNode("Opened", object->transform(), base);
     MakeOpenModel(opened, size);
     box->closed = closed;

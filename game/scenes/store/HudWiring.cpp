@@ -110,6 +110,10 @@ UIHandler* WireHud(StoreHud& hud, const HudTargets& targets) {
     register_->interactEvent.AddPersistentListener(playerCamera, [](engine::Object* target) {
         static_cast<engine::Camera*>(target)->SetEnabled(false);
     });
+    // The banner said what the register does; at the counter it would lie under the payment panels.
+    register_->interactEvent.AddPersistentListener(hud.instruction, [](engine::Object* target) {
+        static_cast<engine::CanvasGroup*>(target)->alpha = 0.0f;
+    });
     hud.leaveCheckout->onClick.AddPersistentListener(manager, [](engine::Object* target) {
         static_cast<GameManager*>(target)->CanStartChecking(false);
     });

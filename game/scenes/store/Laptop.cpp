@@ -94,8 +94,9 @@ ProductDetails* BuildRow(Transform* content, int index, const ProductAmounts& pr
     details->productQuantityInBox =
         Label("Items", row, RectSpec::At({0.0f, 0.0f}, {440.0f, 14.0f}, {60.0f, 56.0f}),
               product.myProductType == ProductType::Shelf ? "1" : "12", 34, TextAnchor::MiddleLeft); // a shelf box holds one unit
-    Label("Item Price Caption", row, RectSpec::At({0.0f, 0.0f}, {505.0f, 14.0f}, {230.0f, 56.0f}), "Item price", 30,
-          TextAnchor::MiddleLeft, CaptionColor);
+    // Against its price, so it never reads as the caption of the count before it.
+    Label("Item Price Caption", row, RectSpec::At({0.0f, 0.0f}, {505.0f, 14.0f}, {225.0f, 56.0f}), "Item price", 30,
+          TextAnchor::MiddleRight, CaptionColor);
     details->unitPrice = Label("Item Price", row, RectSpec::At({0.0f, 0.0f}, {740.0f, 14.0f}, {130.0f, 56.0f}), "", 34,
                                TextAnchor::MiddleLeft, MoneyColor);
 

@@ -36,7 +36,7 @@ GameObject* BuildLaptopDesk(const StoreLayout& l, GameObject* laptopPanel) {
     auto* order = MakeInteractable(laptop, "Order your products form here.", true);
     order->interactEvent.AddPersistentListener(laptopPanel,
                                                [](engine::Object* panel) { static_cast<GameObject*>(panel)->SetActive(true); });
-    return MakePointer("Laptop Pointer", desk->transform(), {0.0f, 1.6f, 0.0f});
+    return MakePointer("Laptop Pointer", desk->transform(), {0.0f, 1.6f, 0.0f}, {laptop});
 }
 
 } // namespace game::scene

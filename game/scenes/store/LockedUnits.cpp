@@ -8,6 +8,7 @@
 #include "engine/ui/UiBuilder.hpp"
 #include "engine/ui/WorldText.hpp"
 #include "game/core/MoneyFormat.hpp"
+#include "game/localisation/SheetText.hpp"
 #include "game/scenes/Primitives.hpp"
 #include "game/shelves/GreenShelfBuyHandler.hpp"
 #include "game/shelves/ShelfParentHandler.hpp"
@@ -91,7 +92,8 @@ GreenShelfBuyHandler* BuildLockedSlot(ShelfParentHandler* unit, const ShelfUnitP
     AddBoxCollider(slot, size);
     const float front = -l.unitDepth * 0.5f - 0.07f;
     Sign("Price", slot->transform(), {0.0f, 0.3f, front}, "$" + MoneyFormat::General(placement.cash), 0.25f);
-    Sign("Level", slot->transform(), {0.0f, 0.0f, front}, "Store level " + std::to_string(placement.myOpening), 0.16f);
+    Sign("Level", slot->transform(), {0.0f, 0.0f, front}, SheetText::Show("Store level {0}", {std::to_string(placement.myOpening)}),
+         0.16f);
 
     auto* handler = slot->AddComponent<GreenShelfBuyHandler>();
     // The frame is what shows the unit; its pieces turn green while it is locked.

@@ -3,6 +3,7 @@
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/ui/WorldText.hpp"
+#include "game/guidance/PointerPlacement.hpp"
 #include "game/interaction/SimpleInteractableObj.hpp"
 
 namespace game::scene {
@@ -36,7 +37,8 @@ engine::WorldText* MakeWorldText(const std::string& name, Transform* parent, Vec
     return world;
 }
 
-GameObject* MakePointer(const std::string& name, Transform* parent, Vector3 position) {
+GameObject* MakePointer(const std::string& name, Transform* parent, Vector3 position,
+                        const std::vector<GameObject*>& marks) {
     Material material = Material::Colored(HintColor);
     material.emission = Color(0.6f, 0.5f, 0.1f, 1.0f);
     material.pulsing = true;
@@ -44,6 +46,8 @@ GameObject* MakePointer(const std::string& name, Transform* parent, Vector3 posi
     GameObject* pointer = MakeSolid(name, parent, Mesh::Capsule(0.09f, 0.45f, 10), material, position);
     GameObject* tip = MakeSolid("Tip", pointer->transform(), Mesh::Sphere(0.12f, 10), material, {0.0f, -0.35f, 0.0f});
     pointer->layer = tip->layer = HintLayer;
+    auto* placement = pointer->AddComponent<PointerPlacement>();
+    for (GameObject* mark : marks) placement->targets.emplace_back(mark);
     pointer->SetActive(false);
     return pointer;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -35,8 +36,10 @@ engine::GameObject* MakeBody(engine::Transform* parent, engine::Vector3 size, en
 engine::WorldText* MakeWorldText(const std::string& name, engine::Transform* parent, engine::Vector3 position,
                                  const std::string& text, float fontSize, engine::Color color, bool facingFront);
 
-/// A pulsing marker above something the tutorial points at; hidden until its stage.
-engine::GameObject* MakePointer(const std::string& name, engine::Transform* parent, engine::Vector3 position);
+/// A pulsing marker above something the tutorial points at; hidden until its stage. It stands
+/// over the first shown one of `marks` and clear of it (PointerPlacement), else at `position`.
+engine::GameObject* MakePointer(const std::string& name, engine::Transform* parent, engine::Vector3 position,
+                                const std::vector<engine::GameObject*>& marks = {});
 
 /// A generic interactable: shows `instruction` while aimed at, and the hand button runs its
 /// interact event; with `hidesControls` that press also hides the on-screen controls.

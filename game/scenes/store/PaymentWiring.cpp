@@ -8,6 +8,8 @@
 #include "game/checkout/CurrencyPoolingSystem.hpp"
 #include "game/checkout/DAndC.hpp"
 #include "game/checkout/NumPad.hpp"
+#include "game/checkout/PaymentKeys.hpp"
+#include "game/frontend/DisabledWhileOpen.hpp"
 #include "game/scenes/StoreHud.hpp"
 
 namespace game::scene {
@@ -66,6 +68,24 @@ void WirePayments(const StoreHud& hud, CheckoutHandler* counter, const std::vect
     hud.cardPutBack->onClick.AddPersistentListener(card, &CardPaymentCheckout::ResetAll);
     hud.cardPutBack->onClick.AddPersistentListener(hud.cardPanel, hide);
     hud.cardPutBack->onClick.AddPersistentListener(counter, putBack);
+
+    // The keyboard types on whichever payment panel is open.
+    auto* keys = GameObject::Create("Payment Keys")->AddComponent<PaymentKeys>();
+    keys->cardPanel = hud.cardPanel;
+    for (const auto& [typed, button] : hud.keys) keys->cardKeys.emplace_back(typed, button);
+    keys->cardDelete = hud.cardDelete;
+    keys->cardOk = hud.cardOk;
+    keys->cashPanel = hud.cashPanel;
+    keys->cash = cash;
+    for (std::size_t i = 0; i < hud.denominations.size() && i < denominations.size(); ++i)
+        keys->notes.emplace_back(denominations[i], hud.denominations[i]);
+    keys->cashReset = hud.cashReset;
+    keys->cashOk = hud.cashOk;
+
+    // With a payment in hand the counter cannot be left: the button shows it, greyed out.
+    auto* leave = GameObject::Create("Leave Counter Guard")->AddComponent<DisabledWhileOpen>();
+    leave->button = hud.leaveCheckout;
+    leave->panels = {hud.cashPanel, hud.cardPanel};
 }
 
 } // namespace game::scene

@@ -4,6 +4,7 @@
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/input/Joystick.hpp"
 #include "engine/input/TouchLookArea.hpp"
+#include "engine/navigation/NavMeshAgent.hpp"
 #include "engine/physics/CharacterController.hpp"
 #include "game/delivery/DeliveryBox.hpp"
 #include "game/delivery/PlayerHandler.hpp"
@@ -29,6 +30,11 @@ StorePlayer BuildPlayer(const StoreLayout& l, const StoreHud& hud) {
     body->radius = 0.35f;
     body->height = 1.8f;
     body->center = {0.0f, 0.9f, 0.0f};
+    // The same body for the walkers and customers, who steer round it.
+    auto* presence = player->AddComponent<engine::NavMeshAgent>();
+    presence->followsObject = true;
+    presence->radius = body->radius;
+    presence->height = body->height;
 
     GameObject* eye = MakeNode("Main Camera", player->transform(), {0.0f, l.playerEyeHeight, 0.0f});
     eye->tag = "MainCamera";

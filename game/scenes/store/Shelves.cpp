@@ -6,6 +6,7 @@
 #include "engine/render/Outline.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/WorldText.hpp"
+#include "game/guidance/PointerPlacement.hpp"
 #include "game/interaction/MaterialTransparencyOscillation.hpp"
 #include "game/interaction/SaveLoadTransform.hpp"
 #include "game/scenes/Primitives.hpp"
@@ -145,8 +146,19 @@ Shelves BuildShelves(const StoreLayout& l, StoreHud& hud) {
         Transform* first = built.units.front()->transform();
         for (ShelfParentHandler* unit : built.units)
             if (std::fabs(unit->transform()->position().x) < std::fabs(first->position().x)) first = unit->transform();
-        built.shelfPointer = MakePointer("Shelf Pointer", first, {0.0f, l.unitHeight + 0.5f, -0.2f});
-        built.pricePointer = MakePointer("Price Pointer", first, {0.0f, 0.9f, -l.unitDepth * 0.5f - 0.3f});
+        built.shelfPointer = MakePointer("Shelf Pointer", first, {0.0f, l.unitHeight + 0.5f, -0.2f}, {first->gameObject()});
+        // Over the price tag of a stocked shelf (one shows only then), this unit's first; just in
+        // front of the unit, so none of it pokes into the shelves.
+        std::vector<GameObject*> tags;
+        auto tagsOf = [&](const ShelfParentHandler* unit) {
+            for (const auto& shelf : unit->shelfHandlers)
+                if (shelf) tags.push_back(shelf->priceTag.get());
+        };
+        tagsOf(first->gameObject()->GetComponent<ShelfParentHandler>());
+        for (const ShelfParentHandler* unit : built.units)
+            if (unit->transform() != first) tagsOf(unit);
+        built.pricePointer = MakePointer("Price Pointer", first, {0.0f, 0.9f, -l.unitDepth * 0.5f - 0.3f}, tags);
+        built.pricePointer->GetComponent<PointerPlacement>()->offset = {0.0f, 0.0f, -0.13f};
     }
 
     // The unit a bought shelf box turns into; copies are rebuilt at start by the game manager.

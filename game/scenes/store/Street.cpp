@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "game/scenes/Primitives.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -21,6 +22,7 @@ const Color MarkingColor{0.92f, 0.92f, 0.88f, 1.0f};
 const Color WindowColor{0.22f, 0.3f, 0.4f, 1.0f};
 const Color FrameColor{0.85f, 0.85f, 0.82f, 1.0f};
 const Color RailColor{0.25f, 0.27f, 0.3f, 1.0f};
+const Color PavementColor{0.55f, 0.55f, 0.57f, 1.0f}; // as the store's own pavement
 
 /// Collides with the player, draws nothing, and lets the aim and taps through.
 void Barrier(const std::string& name, Transform* parent, Vector3 size, Vector3 centre) {
@@ -53,6 +55,43 @@ void Building(const std::string& name, Transform* parent, float centreX, float f
     MakeBlock("Fascia", t, {width * 0.9f, 0.5f, 0.08f}, Tint(wall, -0.25f), {0.0f, 2.85f - height * 0.5f, front}, false);
 }
 
+/// Fronts side by side from x = `from` towards `to`, their faces at z = `faceZ`: a street's row
+/// with no gap between two for the view to pass through. Widths, heights and colours take
+/// turns, starting at `turn`, so no two rows look alike.
+void Row(const std::string& name, Transform* parent, float from, float to, float faceZ, float facing, int turn) {
+    static constexpr std::array<float, 6> Widths{{12.0f, 16.0f, 10.0f, 14.0f, 11.0f, 15.0f}};
+    static constexpr std::array<float, 7> Heights{{9.0f, 7.0f, 11.0f, 8.0f, 6.5f, 10.0f, 12.0f}};
+    static constexpr std::array<Color, 8> Colours{{{0.85f, 0.62f, 0.5f, 1.0f},
+                                                   {0.7f, 0.78f, 0.66f, 1.0f},
+                                                   {0.95f, 0.9f, 0.78f, 1.0f},
+                                                   {0.66f, 0.6f, 0.72f, 1.0f},
+                                                   {0.9f, 0.76f, 0.55f, 1.0f},
+                                                   {0.68f, 0.74f, 0.84f, 1.0f},
+                                                   {0.55f, 0.6f, 0.66f, 1.0f},
+                                                   {0.7f, 0.52f, 0.42f, 1.0f}}};
+    const float way = to > from ? 1.0f : -1.0f;
+    float x = from;
+    for (int k = 0; way * (to - x) > 0.5f; ++k) {
+        const auto i = static_cast<std::size_t>(k + turn);
+        const float width = std::min(Widths[i % Widths.size()], way * (to - x));
+        Building(name + " " + std::to_string(k + 1), parent, x + way * width * 0.5f, faceZ, facing, width,
+                 Heights[i % Heights.size()], 14.0f, Colours[i % Colours.size()], false);
+        x += way * width;
+    }
+}
+
+/// A railing along the kerb, the pavement's edge the player sees and stops at.
+void KerbRailing(Transform* parent, float halfWidth, float z) {
+    GameObject* railing = MakeNode("Railing Kerb", parent, {0.0f, 0.0f, z});
+    Transform* t = railing->transform();
+    const int posts = static_cast<int>(halfWidth);
+    for (int i = -posts; i <= posts; ++i)
+        MakeBlock("Post", t, {0.06f, 1.0f, 0.06f}, RailColor, {halfWidth * static_cast<float>(i) / static_cast<float>(posts), 0.5f, 0.0f},
+                  false);
+    MakeBlock("Rail", t, {2.0f * halfWidth, 0.06f, 0.06f}, RailColor, {0.0f, 1.0f, 0.0f}, false);
+    MakeBlock("Mid Rail", t, {2.0f * halfWidth, 0.04f, 0.04f}, RailColor, {0.0f, 0.55f, 0.0f}, false);
+}
+
 /// A railing across the end of the pavement, from the front (z = 0) to the kerb.
 void Railing(Transform* parent, float x, float depth) {
     GameObject* railing = MakeNode(x < 0.0f ? "Railing West" : "Railing East", parent, {x, 0.0f, -depth * 0.5f});
@@ -73,44 +112,52 @@ void BuildStreet(const StoreLayout& l, Transform* root) {
     const float kerbZ = -l.pavementDepth;
     constexpr float RoadWidth = 10.0f;
     constexpr float StreetLength = 160.0f;
+    // The ground runs on under the fronts that close the street's ends.
+    constexpr float GroundLength = StreetLength + 20.0f;
     const float roadMid = kerbZ - 0.25f - RoadWidth * 0.5f;
 
     // The road one step below the pavement, with its kerb stones and a dashed centre line.
-    MakeBlock("Road", s, {StreetLength, 0.1f, RoadWidth}, AsphaltColor, {0.0f, -0.15f, roadMid}, false);
-    MakeBlock("Kerb", s, {StreetLength, 0.2f, 0.25f}, KerbColor, {0.0f, -0.1f, kerbZ - 0.125f}, false);
+    MakeBlock("Road", s, {GroundLength, 0.1f, RoadWidth}, AsphaltColor, {0.0f, -0.15f, roadMid}, false);
+    MakeBlock("Kerb", s, {GroundLength, 0.2f, 0.25f}, KerbColor, {0.0f, -0.1f, kerbZ - 0.125f}, false);
     for (float x = -StreetLength * 0.5f + 2.0f; x < StreetLength * 0.5f; x += 5.0f)
         MakeBlock("Marking", s, {2.5f, 0.01f, 0.15f}, MarkingColor, {x, -0.095f, roadMid}, false);
+    // The pavement runs on past its railings to the street's ends, out of the player's reach.
+    const float beyond = GroundLength * 0.5f - halfPavement;
+    for (const float side : {-1.0f, 1.0f})
+        MakeBlock(side < 0.0f ? "Pavement West" : "Pavement East", s, {beyond, 0.2f, l.pavementDepth}, PavementColor,
+                  {side * (halfPavement + beyond * 0.5f), -0.1f, -l.pavementDepth * 0.5f}, false);
     const float farKerbZ = kerbZ - 0.25f - RoadWidth;
-    MakeBlock("Far Kerb", s, {StreetLength, 0.2f, 0.25f}, KerbColor, {0.0f, -0.1f, farKerbZ - 0.125f}, false);
-    MakeBlock("Far Pavement", s, {StreetLength, 0.2f, 4.0f}, {0.55f, 0.55f, 0.55f, 1.0f}, {0.0f, -0.1f, farKerbZ - 2.25f},
+    MakeBlock("Far Kerb", s, {GroundLength, 0.2f, 0.25f}, KerbColor, {0.0f, -0.1f, farKerbZ - 0.125f}, false);
+    MakeBlock("Far Pavement", s, {GroundLength, 0.2f, 4.0f}, {0.55f, 0.55f, 0.55f, 1.0f}, {0.0f, -0.1f, farKerbZ - 2.25f},
               false);
 
-    // The neighbours: their fronts line up with the glass front and close the pavement's back.
-    Building("Neighbour West", s, -halfW - 0.2f - 6.0f, 0.0f, -1.0f, 12.0f, 6.8f, 14.0f, {0.62f, 0.36f, 0.3f, 1.0f}, true);
-    Building("Neighbour East", s, halfW + 0.2f + 6.5f, 0.0f, -1.0f, 13.0f, 8.2f, 14.0f, {0.86f, 0.78f, 0.6f, 1.0f}, true);
-    Building("Far West", s, -halfW - 26.0f, 0.0f, -1.0f, 16.0f, 10.0f, 14.0f, {0.55f, 0.6f, 0.66f, 1.0f}, false);
-    Building("Far East", s, halfW + 27.5f, 0.0f, -1.0f, 16.0f, 6.0f, 14.0f, {0.7f, 0.52f, 0.42f, 1.0f}, false);
+    // The neighbours: their fronts line up with the glass front and close the pavement's back;
+    // the rows beyond them run on to the street's ends, with no gap for the view to go through.
+    const float neighbourWest = -halfW - 0.2f - 12.0f;
+    const float neighbourEast = halfW + 0.2f + 13.0f;
+    Building("Neighbour West", s, neighbourWest + 6.0f, 0.0f, -1.0f, 12.0f, 6.8f, 14.0f, {0.62f, 0.36f, 0.3f, 1.0f}, true);
+    Building("Neighbour East", s, neighbourEast - 6.5f, 0.0f, -1.0f, 13.0f, 8.2f, 14.0f, {0.86f, 0.78f, 0.6f, 1.0f}, true);
+    const float rowEnd = StreetLength * 0.5f + 4.0f;
+    Row("West", s, neighbourWest, -rowEnd, 0.0f, -1.0f, 5);
+    Row("East", s, neighbourEast, rowEnd, 0.0f, -1.0f, 2);
 
     // Across the road: a row of fronts facing the store, each its own height and colour.
-    const std::array<Color, 6> colours{{{0.85f, 0.62f, 0.5f, 1.0f},
-                                        {0.7f, 0.78f, 0.66f, 1.0f},
-                                        {0.95f, 0.9f, 0.78f, 1.0f},
-                                        {0.66f, 0.6f, 0.72f, 1.0f},
-                                        {0.9f, 0.76f, 0.55f, 1.0f},
-                                        {0.68f, 0.74f, 0.84f, 1.0f}}};
-    const std::array<float, 5> heights{{9.0f, 7.0f, 11.0f, 8.0f, 6.5f}};
-    constexpr float AcrossWidth = 12.0f;
-    constexpr int AcrossCount = 11;
-    for (int i = 0; i < AcrossCount; ++i) {
-        const float x = (static_cast<float>(i) - (AcrossCount - 1) * 0.5f) * AcrossWidth;
-        const auto k = static_cast<std::size_t>(i);
-        Building("Across " + std::to_string(i + 1), s, x, farKerbZ - 4.25f, 1.0f, AcrossWidth - 0.3f,
-                 heights[k % heights.size()], 10.0f, colours[k % colours.size()], false);
+    const float acrossFace = farKerbZ - 4.25f;
+    Row("Across", s, -rowEnd, rowEnd, acrossFace, 1.0f, 0);
+
+    // Each end of the street turns a corner: a front across it closes the view along the road.
+    for (const float side : {-1.0f, 1.0f}) {
+        GameObject* corner = MakeNode(side < 0.0f ? "Street End West" : "Street End East", s,
+                                      {side * StreetLength * 0.5f, 0.0f, acrossFace * 0.5f}, {0.0f, side * 90.0f, 0.0f});
+        Row(corner->name, corner->transform(), acrossFace * 0.5f - 2.0f, -acrossFace * 0.5f + 2.0f, 0.0f, -1.0f,
+            side < 0.0f ? 3 : 4);
     }
 
-    // Solid edges round the pavement: railings at its ends, an unseen barrier along the kerb.
+    // Solid edges round the pavement: railings at its ends and along the kerb, each with a
+    // barrier behind it a little taller than the player.
     Railing(s, -halfPavement, l.pavementDepth);
     Railing(s, halfPavement, l.pavementDepth);
+    KerbRailing(s, halfPavement, kerbZ + 0.06f);
     constexpr float BarrierHeight = 2.5f;
     Barrier("Kerb Barrier", s, {l.pavementWidth + 0.8f, BarrierHeight, 0.2f}, {0.0f, BarrierHeight * 0.5f, kerbZ - 0.1f});
     for (float side : {-1.0f, 1.0f})

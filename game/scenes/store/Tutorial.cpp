@@ -1,10 +1,12 @@
 #include "game/scenes/store/Tutorial.hpp"
 
+#include "engine/core/Camera.hpp"
 #include "engine/input/FirstPersonController.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/guidance/PointerPlacement.hpp"
 #include "game/guidance/TutorialManager.hpp"
 #include "game/guidance/WordByWordText.hpp"
 #include "game/scenes/StoreHud.hpp"
@@ -45,6 +47,12 @@ TutorialManager* BuildTutorialManager(const StoreHud& hud, engine::FirstPersonCo
     tutorial->ShelfPriceTut = stage({out, in, pointers.price});
     tutorial->ShopOCTut = stage({pointers.shop});
     tutorial->CheckoutCounterTut = stage({pointers.counter});
+    // Every pointer stands over the player's eye, so none lies across the view of what it marks.
+    if (engine::Camera* eye = controller ? controller->camera() : nullptr)
+        for (GameObject* pointer : {pointers.laptop, pointers.delivery, pointers.shelf, pointers.bin, pointers.price,
+                                    pointers.shop, pointers.counter, in, out})
+            if (auto* placement = pointer ? pointer->GetComponent<PointerPlacement>() : nullptr)
+                placement->eyeHeight = eye->transform()->localPosition().y;
     return tutorial;
 }
 

@@ -111,6 +111,7 @@ std::vector<ManMovement*> BuildWalkers(const StoreLayout& layout) {
         animator->controller = engine::AnimatorController::Humanoid({"walk"});
         animator->avatar = name;
         BuildFigure(object->transform(), Looks[static_cast<std::size_t>(i) % Looks.size()], name);
+        MakePersonBody(object->transform(), agent->radius, agent->height);
 
         auto* walker = object->AddComponent<ManMovement>();
         for (int k = 0; k < points->childCount(); ++k) walker->waypoints.emplace_back(points->GetChild(k));

@@ -302,4 +302,52 @@ TEST_F(Player, AMoveQueuedBeforeTheRightButtonInTheSameFrameDoesNotTurnTheView) 
     EXPECT_NEAR(fpc->yaw(), 20 * fpc->sensitivityX, 1e-3f);
 }
 
+// Holding the right button to look holds the pointer (relative motion, hidden), so a turn never
+// ends at the screen's edge; a pixel turns the view as far up or down as it does sideways.
+TEST_F(Player, HoldingTheRightButtonHoldsThePointerAndAPixelTurnsBothAxesAlike) {
+    input.QueueMouseMove({1400, 540});
+    engine.Frame();
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    EXPECT_TRUE(Input::cursorLocked());
+    EXPECT_TRUE(fpc->holdsPointer());
+    input.QueueMouseMotion({100, 0});
+    engine.Frame();
+    input.QueueMouseMotion({0, -100});
+    engine.Frame();
+    EXPECT_NEAR(fpc->yaw(), 100 * fpc->sensitivityX, 1e-3f);
+    EXPECT_NEAR(fpc->pitch(), fpc->yaw(), 1e-3f) << "looking down is as fast as turning";
+    // Motion in the release's own frame still counts; then the pointer is free again.
+    input.QueueMouseMotion({-40, 0});
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    EXPECT_NEAR(fpc->yaw(), 60 * fpc->sensitivityX, 1e-3f);
+    EXPECT_FALSE(Input::cursorLocked());
+    input.QueueMouseMotion({50, 0});
+    engine.Frame();
+    EXPECT_NEAR(fpc->yaw(), 60 * fpc->sensitivityX, 1e-3f) << "a free pointer does not look";
+
+    // A view that may not turn holds nothing; a lock someone else took outlives the button.
+    fpc->canRotate = false;
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    EXPECT_FALSE(Input::cursorLocked());
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    fpc->canRotate = true;
+    Input::SetCursorLocked(true);
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    input.QueueMouseButton(1, false);
+    engine.Frame();
+    EXPECT_TRUE(Input::cursorLocked());
+    // Switched off mid-look, the controller gives its hold back.
+    Input::SetCursorLocked(false);
+    input.QueueMouseButton(1, true);
+    engine.Frame();
+    ASSERT_TRUE(Input::cursorLocked());
+    fpc->SetEnabled(false);
+    EXPECT_FALSE(Input::cursorLocked());
+}
+
 } // namespace

@@ -201,6 +201,37 @@ TEST_F(InputFrames, AWorldPressIsOneThatNoWidgetTook) {
     }
 }
 
+// A held, hidden pointer clicks at the crosshair: no widget under where it was last seen takes
+// the press, and the world's press is the screen's centre. Its release still reaches a widget
+// that was pressed before the hold.
+TEST_F(InputFrames, AHeldPointerPressesNoWidgetAndClicksTheWorldAtTheCentre) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
+    Button* button = UiBuilder::MakeButton("Go", canvas->transform(), RectSpec::At({0, 0}, {100, 100}, {200, 100}), "Go");
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    const Vector2 onButton{200.0f, 150.0f};
+    input.QueueMouseMove(onButton);
+    engine.Frame();
+
+    Input::SetCursorLocked(true);
+    input.QueueMouseButton(0, true);
+    engine.Frame();
+    ASSERT_TRUE(Input::worldPress().has_value());
+    EXPECT_EQ(*Input::worldPress(), Vector2(Screen::width(), Screen::height()) * 0.5f);
+    input.QueueMouseButton(0, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 0);
+
+    Input::SetCursorLocked(false);
+    input.QueueMouseButton(0, true);
+    engine.Frame();
+    Input::SetCursorLocked(true); // held while the button is down: the press still ends in a click
+    input.QueueMouseButton(0, false);
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+    Input::SetCursorLocked(false);
+}
+
 TEST_F(InputFrames, TextBackspaceAndReturnGoToTheFocusedField) {
     Canvas* canvas = UiBuilder::MakeCanvas("Canvas");
     InputField* field = UiBuilder::MakeInputField("Name", canvas->transform(), RectSpec::Centered({400.0f, 80.0f}));

@@ -342,6 +342,53 @@ TEST_F(AgentFixture, CrossingAgentsBothArrive) {
     EXPECT_GT(closest, 0.6f) << "they step round each other";
 }
 
+// A body that walks by itself (the player): the walkers keep round it, standing or crossing
+// their way, and the crowd never moves it, even where the mesh does not reach.
+TEST_F(AgentFixture, WalkersKeepRoundABodyThatMovesItself) {
+    ASSERT_TRUE(mesh.Build());
+    struct Case {
+        const char* name;
+        Vector3 from;
+        Vector3 step; ///< metres it walks each frame
+        float lane;   ///< where across the floor the walkers walk
+    };
+    const Case cases[] = {
+        {"standing in the way", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+        {"walking against them", {5.0f, 0.0f, 0.1f}, {-0.05f, 0.0f, 0.0f}, 0.0f},
+        {"crossing their way", {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.05f}, 0.0f},
+        // Pressed to the mesh's edge, avoidance alone would keep them standing behind it.
+        {"standing in a lane by the edge", {0.0f, 0.0f, -5.3f}, {0.0f, 0.0f, 0.0f}, -5.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent* body = Agent(c.from, "Player");
+        body->followsObject = true;
+        body->radius = 0.35f;
+        std::vector<NavMeshAgent*> walkers;
+        for (float z : {c.lane - 0.3f, c.lane, c.lane + 0.3f}) {
+            z = std::max(z, -5.5f);
+            walkers.push_back(Agent({-6.0f, 0.0f, z}));
+            walkers.back()->radius = 0.25f;
+            ASSERT_TRUE(walkers.back()->SetDestination({6.0f, 0.0f, z}));
+        }
+        Vector3 at = c.from;
+        float closest = 100.0f;
+        for (int i = 0; i < 900; ++i) {
+            if (i < 200) at += c.step;
+            body->transform()->SetPosition(at);
+            engine.Frame();
+            ASSERT_EQ(body->transform()->position(), at) << "the crowd moved it, frame " << i;
+            for (NavMeshAgent* w : walkers) closest = std::min(closest, FlatDistance(w->transform()->position(), at));
+        }
+        for (NavMeshAgent* w : walkers) EXPECT_TRUE(Arrived(w)) << "they walk on once past it";
+        EXPECT_GT(closest, 0.5f) << "no walker walks through it (the radii add to 0.6)";
+        EXPECT_FALSE(body->SetDestination({6.0f, 0.0f, 0.0f})) << "it goes nowhere of itself";
+        for (NavMeshAgent* w : walkers) Destroy(w->gameObject());
+        Destroy(body->gameObject());
+        engine.Frame();
+    }
+}
+
 TEST(AgentDeterminism, SameSceneSameSteps) {
     auto run = [] {
         Engine engine;

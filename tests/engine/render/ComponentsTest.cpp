@@ -41,17 +41,19 @@ TEST_P(MeshShapes, BoundsAndOutwardWinding) {
     const auto& v = mesh->vertices();
     const auto& idx = mesh->indices();
     const bool flat = c.halfExtents.x == 0.0f || c.halfExtents.y == 0.0f || c.halfExtents.z == 0.0f;
-    int inward = 0;
+    int inward = 0, collapsed = 0;
     for (std::size_t t = 0; t < idx.size(); t += 3) {
         const Vector3 a = v[idx[t]].position, b = v[idx[t + 1]].position, d = v[idx[t + 2]].position;
+        if (a == b || b == d || d == a) ++collapsed;
         const Vector3 n = glm::cross(b - a, d - a);
-        if (glm::length(n) < 1e-7f) continue; // a degenerate pole or seam triangle
+        if (glm::length(n) < 1e-7f) continue; // a sliver along a seam
         const Vector3 centroid = (a + b + d) / 3.0f;
         const Vector3 vertexNormals = v[idx[t]].normal + v[idx[t + 1]].normal + v[idx[t + 2]].normal;
         if (glm::dot(n, vertexNormals) <= 0.0f) ++inward;
         if (!flat && glm::dot(n, centroid) <= 0.0f) ++inward;
     }
     EXPECT_EQ(inward, 0) << c.name;
+    EXPECT_EQ(collapsed, 0) << c.name << ": triangles with two corners at one place (poles) are left out";
     for (const Vertex& vertex : v) EXPECT_NEAR(glm::length(vertex.normal), 1.0f, 1e-4f) << c.name;
 }
 
@@ -62,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeshCase{"sphere", [] { return Mesh::Sphere(0.5f, 16); }, {0.5f, 0.5f, 0.5f}},
                       MeshCase{"capsule", [] { return Mesh::Capsule(0.3f, 1.8f, 11); }, {0.3f, 0.9f, 0.3f}},
                       MeshCase{"short capsule", [] { return Mesh::Capsule(0.5f, 0.2f); }, {0.5f, 0.5f, 0.5f}},
+                      MeshCase{"capsule, one ring an end", [] { return Mesh::Capsule(0.2f, 1.0f, 8, 1); }, {0.2f, 0.5f, 0.2f}},
                       MeshCase{"rounded box", [] { return Mesh::RoundedBox({2, 1, 0.5f}, 0.1f); }, {1.0f, 0.5f, 0.25f}},
                       MeshCase{"rounded box, radius too big", [] { return Mesh::RoundedBox({1, 1, 1}, 5.0f); },
                                {0.5f, 0.5f, 0.5f}},
@@ -83,9 +86,12 @@ TEST(Mesh, FactoriesShareMeshesOfEqualParameters) {
     EXPECT_EQ(Mesh::Plane()->vertices()[0].normal, Vector3(0, 1, 0));
 }
 
-TEST(Mesh, OutOfRangeIndicesAreDropped) {
-    Mesh mesh({{}, {}, {}}, {0, 1, 2, 0, 1, 7, 2});
-    EXPECT_EQ(mesh.triangleCount(), 1u);
+TEST(Mesh, OutOfRangeIndicesAndCollapsedTrianglesAreDropped) {
+    Mesh mesh({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 0, 0}}}, {0, 1, 2, 0, 1, 7, 0, 1, 3, 2, 2, 0, 0, 2});
+    // Kept: 0 1 2. Dropped: an index past the vertices, corners 1 and 3 at one place, a repeated
+    // index, and the unfinished triangle at the end.
+    ASSERT_EQ(mesh.triangleCount(), 1u);
+    EXPECT_EQ(mesh.indices(), (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
 TEST(Gradient, BlendsBetweenSortedKeysAndHoldsTheEnds) {

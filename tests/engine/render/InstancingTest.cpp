@@ -87,8 +87,9 @@ protected:
 };
 
 // A row of boxes sharing one mesh and material, turned and scaled differently, a lamp reaching
-// only the left ones, one box of another colour among them and a see-through box of the same
-// mesh drawn after them: instanced, they must look exactly as drawn one by one, in fewer calls.
+// only the left ones, one box of another colour among them (its colour goes with its instance)
+// and a see-through box of the same mesh drawn after them: instanced, they must look exactly
+// as drawn one by one, in fewer calls.
 TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     CameraLookingAtTheOrigin({0.0f, 1.0f, -4.5f});
 
@@ -123,9 +124,60 @@ TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     int differing = 0;
     for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != together[i];
     EXPECT_EQ(differing, 0);
-    // Lit boxes, unlit boxes, the red one and the glass: four calls at most for the eight.
+    // The boxes the lamp reaches, the others (the red one among them) and the glass: three
+    // calls for the eight.
     EXPECT_LT(togetherCalls, aloneCalls);
-    EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
+    EXPECT_LE(togetherCalls, aloneCalls - 8 + 3);
+}
+
+/// A flat square of `size` metres facing up, in `cells` x `cells` cells.
+std::shared_ptr<const Mesh> Floor(float size, int cells) {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            vertices.push_back({{size * (static_cast<float>(x) / static_cast<float>(cells) - 0.5f), 0.0f,
+                                 size * (static_cast<float>(z) / static_cast<float>(cells) - 0.5f)},
+                                {0.0f, 1.0f, 0.0f},
+                                {}});
+    const auto row = static_cast<std::uint32_t>(cells + 1);
+    for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(cells); ++z)
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(cells); ++x) {
+            const std::uint32_t i = z * row + x;
+            indices.insert(indices.end(), {i, i + row, i + row + 1, i, i + row + 1, i + 1});
+        }
+    return std::make_shared<const Mesh>(std::move(vertices), std::move(indices));
+}
+
+// A floor under three lamps: in fine cells the weakest lamp is blended from the corners, in one
+// big cell every lamp is worked out per pixel. The two pictures agree within a level or two.
+TEST_F(Instancing, LightsBlendedFromTheCornersLookAsWorkedOutPerPixel) {
+    CameraLookingAtTheOrigin({0.0f, 3.0f, -4.0f});
+    for (Vector3 at : {Vector3(-1.5f, 1.5f, 0.5f), Vector3(1.5f, 2.0f, 0.0f), Vector3(0.0f, 3.0f, 3.0f)}) {
+        GameObject* lamp = GameObject::Create("Lamp");
+        lamp->transform()->SetPosition(at);
+        auto* light = lamp->AddComponent<Light>();
+        light->type = Light::Type::Point;
+        light->range = 6.0f;
+    }
+    GameObject* floor = GameObject::Create("Floor");
+    auto* renderer = floor->AddComponent<MeshRenderer>();
+    renderer->Set(Floor(6.0f, 1), Material::Colored(Color(0.7f, 0.7f, 0.7f, 1.0f)));
+    const auto perPixel = Draw(true);
+    renderer->mesh = Floor(6.0f, 24);
+    const auto blended = Draw(true);
+
+    int lit = 0, off = 0;
+    for (std::size_t i = 0; i < perPixel.size(); i += 4) {
+        if (perPixel[i] != perPixel[0] || perPixel[i + 1] != perPixel[1]) ++lit;
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>(perPixel[i + c]) - static_cast<int>(blended[i + c])) > 2) {
+                ++off;
+                break;
+            }
+    }
+    EXPECT_GT(lit, kWidth * kHeight / 3) << "the floor should fill much of the view";
+    EXPECT_LE(off, kWidth * kHeight / 500);
 }
 
 class WorldTexts : public Instancing {

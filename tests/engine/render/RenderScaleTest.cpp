@@ -24,26 +24,63 @@ protected:
     RenderScaleTest() { engine::Prefs::Use(store.get()); }
     ~RenderScaleTest() override { engine::Prefs::Use(nullptr); }
 
-    void Frames(int count, double seconds) {
-        for (int i = 0; i < count; ++i) scale.AddFrameTime(seconds);
+    void Frames(int count, double seconds, double mainThread = -1.0) {
+        for (int i = 0; i < count; ++i) scale.AddFrameTime(seconds, mainThread);
     }
     /// Frames enough for one decision: the settling frames, then a full window.
-    void Decide(double seconds) { Frames(RenderScale::SettleFrames + RenderScale::WindowFrames, seconds); }
+    void Decide(double seconds, double mainThread = -1.0) {
+        Frames(RenderScale::SettleFrames + RenderScale::WindowFrames, seconds, mainThread);
+    }
 };
 
-TEST_F(RenderScaleTest, SlowFramesStepTheAutomaticScaleDownToItsFloorAndNeverBackUp) {
-    EXPECT_TRUE(scale.automatic());
-    EXPECT_EQ(scale.current(), 1.0f);
-    Decide(0.020);
-    EXPECT_EQ(scale.current(), 1.0f) << "within the budget";
+// Each row is a run: windows of frames (their time, and the main thread's share of it where
+// known) and the scale after each. A step down is a trial against the frames before it: kept
+// when it cuts them by the minimum gain, undone otherwise, and then never tried again.
+TEST_F(RenderScaleTest, EachStepDownIsMeasuredAndUndoneWhenItDidNotHelp) {
+    struct Window {
+        double seconds, mainThread;
+        float after;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Window> windows;
+    };
+    const Case cases[] = {
+        {"within the budget nothing moves", {{0.020, -1, 1.0f}, {0.027, 0.002, 1.0f}}},
+        {"each step pays: down to the floor, never back up",
+         {{0.050, -1, 0.75f}, {0.040, -1, 0.5f}, {0.030, -1, 0.5f}, {0.200, -1, 0.5f}, {0.005, -1, 0.5f}}},
+        {"a step that made frames slower is undone for the run",
+         {{0.050, -1, 0.75f}, {0.060, -1, 1.0f}, {0.060, -1, 1.0f}, {0.100, -1, 1.0f}}},
+        {"a step that gained less than the minimum is undone too",
+         {{0.050, -1, 0.75f}, {0.050 * (1.0 - RenderScale::MinGain / 2), -1, 1.0f}, {0.050, -1, 1.0f}}},
+        {"a second step that did not help goes back to the first, which stays",
+         {{0.050, -1, 0.75f}, {0.040, -1, 0.5f}, {0.041, -1, 0.75f}, {0.060, -1, 0.75f}}},
+        {"no step while the main thread is the bound",
+         {{0.050, 0.045, 1.0f}, {0.050, 0.042, 1.0f}, {0.100, 0.090, 1.0f}}},
+        {"a step once the rasteriser is the bound",
+         {{0.050, 0.045, 1.0f}, {0.050, 0.020, 0.75f}, {0.040, 0.020, 0.5f}}},
+        {"a main thread share past the whole frame is no share",
+         {{0.050, 0.500, 0.75f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine fresh; // each run starts at full size with nothing tried
+        RenderScale& s = RenderScale::Get();
+        ASSERT_EQ(s.current(), 1.0f);
+        int n = 0;
+        for (const Window& w : c.windows) {
+            for (int i = 0; i < RenderScale::SettleFrames + RenderScale::WindowFrames; ++i)
+                s.AddFrameTime(w.seconds, w.mainThread);
+            EXPECT_EQ(s.current(), w.after) << "after window " << ++n;
+        }
+    }
+}
+
+TEST_F(RenderScaleTest, ItsDecisionsAreLogged) {
     Decide(0.050);
-    EXPECT_EQ(scale.current(), 0.75f);
-    Decide(0.045);
-    EXPECT_EQ(scale.current(), 0.5f);
-    Decide(0.200);
-    EXPECT_EQ(scale.current(), RenderScale::Min);
-    Decide(0.005);
-    EXPECT_EQ(scale.current(), RenderScale::Min) << "no flapping back up within a run";
+    Decide(0.060);
+    EXPECT_TRUE(log.ContainsFragment("the 3D view is now drawn at 75%", engine::LogLevel::Info));
+    EXPECT_TRUE(log.ContainsFragment("back to 100% for this run", engine::LogLevel::Info));
 }
 
 TEST_F(RenderScaleTest, TheMedianDecidesSoHitchesAndLoadsDoNotLowerTheScale) {

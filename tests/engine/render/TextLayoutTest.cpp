@@ -48,36 +48,50 @@ TEST_F(TextLayout, WrapsAtSpacesAndKeepsExplicitLines) {
     EXPECT_EQ(Lay("a b", TextAnchor::UpperLeft, 2000.0f).quads.size(), 2u);
 }
 
-TEST_F(TextLayout, AlignsWithinTheBoxAndMirrorsForRightToLeft) {
+TEST_F(TextLayout, AlignsWithinTheBoxAsAskedWhateverTheScript) {
     const float left = MinX(Lay("Hello", TextAnchor::MiddleLeft, 400.0f));
     const float right = MaxX(Lay("Hello", TextAnchor::MiddleRight, 400.0f));
     const auto centre = Lay("Hello", TextAnchor::MiddleCenter, 400.0f);
     EXPECT_NEAR(left, 100.0f, 3.0f);
     EXPECT_NEAR(right, 500.0f, 3.0f);
     EXPECT_NEAR((MinX(centre) + MaxX(centre)) * 0.5f, 300.0f, 3.0f);
-    // Right-to-left text asked for on the left lays out from the right edge.
-    const auto arabic = Lay("\xEF\xBB\xB3\xEF\xBB\xB4\xEF\xBA\xAE", TextAnchor::UpperLeft, 400.0f, true); // shaped forms
-    EXPECT_EQ(arabic.quads.size(), 3u);
-    EXPECT_NEAR(MaxX(arabic), 500.0f, 3.0f);
-    // The caret of a right-to-left line sits at its left end.
-    EXPECT_LT(arabic.caret.x, MinX(arabic) + 1.0f);
+    // Mirroring is the layout's: right-to-left text asked for on the left stays on the left (a
+    // second flip here would put a mirrored label's Arabic back on the wrong side).
+    const std::string shaped = "\xEF\xBB\xB3\xEF\xBB\xB4\xEF\xBA\xAE";
+    for (const bool flag : {false, true}) {
+        const auto arabic = Lay(shaped, TextAnchor::UpperLeft, 400.0f, flag);
+        EXPECT_EQ(arabic.quads.size(), 3u);
+        EXPECT_NEAR(MinX(arabic), 100.0f, 3.0f) << flag;
+        EXPECT_NEAR(MaxX(Lay(shaped, TextAnchor::UpperRight, 400.0f, flag)), 500.0f, 3.0f) << flag;
+        // The caret of a right-to-left line sits at its left end, where its reading ends.
+        EXPECT_LT(arabic.caret.x, MinX(arabic) + 1.0f) << flag;
+    }
 }
 
 TEST_F(TextLayout, RightToLeftWrapPutsTheLastWordsOnTheFirstLine) {
-    // Display order: reading starts at the right, so the right-most word is read first.
+    // Display order: reading starts at the right, so the right-most word is read first. Arabic
+    // letters are enough to wrap that way; the flag does it for any text; Latin text does not.
     const std::string a = "\xEF\xBB\xB3\xEF\xBB\xB4", b = "\xEF\xBA\x8D\xEF\xBA\x8E";
-    TextLayoutSettings st;
-    st.size = 20.0f;
-    st.boxSize = {1.0f, 0.0f}; // one word per line
-    st.rightToLeft = true;
-    st.alignment = TextAnchor::UpperRight;
-    const auto r = LayoutText(font, a + " " + b, st);
-    ASSERT_EQ(r.lineCount, 2);
-    // The first two quads (top line) are b's letters: compare against b laid out alone.
-    const auto bAlone = LayoutText(font, b, st);
-    ASSERT_GE(r.quads.size(), 2u);
-    EXPECT_FLOAT_EQ(r.quads[0].uvMin.x, bAlone.quads[0].uvMin.x);
-    EXPECT_GT(r.quads[0].min.y, r.quads.back().min.y);
+    struct Case {
+        std::string first, second;
+        bool flag;
+        bool secondOnTop;
+    };
+    const Case cases[] = {{a, b, false, true}, {a, b, true, true}, {"ab", "cd", true, true}, {"ab", "cd", false, false}};
+    for (const Case& c : cases) {
+        TextLayoutSettings st;
+        st.size = 20.0f;
+        st.boxSize = {1.0f, 0.0f}; // one word per line
+        st.rightToLeft = c.flag;
+        st.alignment = TextAnchor::UpperRight;
+        const auto r = LayoutText(font, c.first + " " + c.second, st);
+        ASSERT_EQ(r.lineCount, 2);
+        // The first two quads belong to the top line: compare against the words laid out alone.
+        const auto top = LayoutText(font, c.secondOnTop ? c.second : c.first, st);
+        ASSERT_GE(r.quads.size(), 2u);
+        EXPECT_FLOAT_EQ(r.quads[0].uvMin.x, top.quads[0].uvMin.x) << c.first << " " << c.second << " " << c.flag;
+        EXPECT_GT(r.quads[0].min.y, r.quads.back().min.y);
+    }
 }
 
 TEST_F(TextLayout, TruncatesLinesBelowTheBoxWhenAsked) {

@@ -75,4 +75,23 @@ TEST_F(DropdownFixture, TapBesideTheListClosesItWithoutAChange) {
     EXPECT_FALSE(dropdown->IsExpanded());
 }
 
+TEST_F(DropdownFixture, AMirroredDropdownOpensItsMirroredListUnderItself) {
+    // Off centre, so a list measured from the wrong side would be seen elsewhere.
+    dropdown->GetComponent<RectTransform>()->anchoredPosition = {300, 0};
+    dropdown->captionText->alignment = TextAnchor::MiddleLeft;
+    canvas->rightToLeft = true;
+    const Rect own = dropdown->GetComponent<RectTransform>()->ScreenRect();
+    ASSERT_NEAR(own.x, 460, 0.01f);
+    Tap(own.center());
+    ASSERT_TRUE(dropdown->IsExpanded());
+    GameObject* items = GameObject::Find("Language List")->transform()->Find("Items")->gameObject();
+    const Rect list = items->GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_NEAR(list.x, own.x, 0.01f);
+    EXPECT_NEAR(list.width, own.width, 0.01f);
+    for (Text* label : items->GetComponentsInChildren<Text>())
+        EXPECT_EQ(label->ShownAlignment(), dropdown->captionText->ShownAlignment()) << label->text;
+    Tap({list.center().x, list.y + list.height - 120}); // second item
+    EXPECT_EQ(dropdown->value(), 1);
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -105,6 +108,117 @@ TEST_F(Layout, ScrollViewDragsWithinBoundsAndClipsItsItems) {
 
     scroll->SetVerticalNormalizedPosition(1.0f);
     ExpectRect(scroll->content->ScreenRect(), {760, -210, 400, 900});
+}
+
+// A right-to-left canvas shows each rectangle as the mirror image of its left-to-right place,
+// nested, scaled and stretched ones alike; a part with its direction fixed keeps its own.
+TEST_F(Layout, RightToLeftMirrorsTheTreeButNotAPartThatKeepsItsSides) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Hud", 0, {1920, 1080}, 0.0f);
+    Transform* root = canvas->transform();
+    RectSpec barSpec;
+    barSpec.anchorMin = {0, 1};
+    barSpec.anchorMax = {0.5f, 1};
+    barSpec.pivot = {0.25f, 1};
+    barSpec.position = {30, 0};
+    barSpec.size = {-20, 100};
+    RectTransform* bar = UiBuilder::MakeRect("Bar", root, barSpec);
+    RectTransform* scaled = UiBuilder::MakeRect("Scaled", root, RectSpec::At({0, 0.5f}, {100, 0}, {300, 200}));
+    scaled->transform()->SetLocalScale({2, 1, 1});
+    std::vector<RectTransform*> mirrored = {
+        UiBuilder::MakeRect("Corner", root, RectSpec::At({1, 0}, {-20, 20}, {200, 100})),
+        bar,
+        UiBuilder::MakeRect("Icon", bar->transform(), RectSpec::At({0, 0.5f}, {10, 0}, {50, 50})),
+        scaled,
+        UiBuilder::MakeRect("In Scaled", scaled->transform(), RectSpec::At({1, 1}, {-10, -10}, {40, 40})),
+    };
+    // A keypad whose keys keep their order: placed as written inside its mirrored panel.
+    RectTransform* panel = UiBuilder::MakeRect("Panel", root, RectSpec::At({1, 0.5f}, {-30, 0}, {600, 400}));
+    RectTransform* key = UiBuilder::MakeRect("Key 1", panel->transform(), RectSpec::At({0, 1}, {40, -40}, {100, 100}));
+    key->layoutDirection = LayoutDirection::LeftToRight;
+    RectTransform* keyLabel = UiBuilder::MakeRect("Label", key->transform(), RectSpec::At({0, 0}, {5, 5}, {20, 20}));
+    // On-screen thumb controls stay where they are.
+    RectTransform* controls = UiBuilder::MakeRect("Controls", root, RectSpec::Stretch());
+    controls->layoutDirection = LayoutDirection::LeftToRight;
+    RectTransform* stick = UiBuilder::MakeRect("Stick", controls->transform(), RectSpec::At({0, 0}, {150, 150}, {280, 280}));
+
+    std::vector<Rect> before;
+    for (RectTransform* rect : mirrored) before.push_back(rect->ScreenRect());
+    const Rect panelBefore = panel->ScreenRect(), keyBefore = key->ScreenRect(), labelBefore = keyLabel->ScreenRect();
+    const Rect stickBefore = stick->ScreenRect();
+    for (RectTransform* rect : mirrored) EXPECT_FALSE(rect->RightToLeft()) << rect->gameObject()->name;
+
+    canvas->rightToLeft = true;
+    for (std::size_t i = 0; i < mirrored.size(); ++i) {
+        const Rect& b = before[i];
+        SCOPED_TRACE(mirrored[i]->gameObject()->name);
+        EXPECT_TRUE(mirrored[i]->RightToLeft());
+        ExpectRect(mirrored[i]->ScreenRect(), {1920 - b.x - b.width, b.y, b.width, b.height});
+    }
+    const Rect panelAfter = panel->ScreenRect();
+    ExpectRect(panelAfter, {1920 - panelBefore.x - panelBefore.width, panelBefore.y, 600, 400});
+    // The key keeps its distance from the panel's left edge; what it holds is not mirrored either.
+    EXPECT_FALSE(key->RightToLeft());
+    ExpectRect(key->ScreenRect(), {panelAfter.x + (keyBefore.x - panelBefore.x), keyBefore.y, 100, 100});
+    EXPECT_NEAR(keyLabel->ScreenRect().x - key->ScreenRect().x, labelBefore.x - keyBefore.x, 0.01f);
+    ExpectRect(stick->ScreenRect(), stickBefore);
+    EXPECT_FALSE(stick->RightToLeft());
+
+    // A part fixed right to left in a left-to-right screen is mirrored on its own.
+    canvas->rightToLeft = false;
+    panel->layoutDirection = LayoutDirection::RightToLeft;
+    ExpectRect(panel->ScreenRect(), panelAfter);
+    ExpectRect(mirrored[0]->ScreenRect(), before[0]);
+}
+
+TEST_F(Layout, MirroredTextAlignsFromTheOtherSideAndBarsFillFromTheRight) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Hud");
+    Transform* root = canvas->transform();
+    Text* caption = UiBuilder::MakeText("Caption", root, RectSpec::Centered({400, 60}), "Cash", 32, TextAnchor::MiddleLeft);
+    Text* title = UiBuilder::MakeText("Title", root, RectSpec::Centered({400, 60}), "Paused", 32, TextAnchor::UpperCenter);
+    Text* amount = UiBuilder::MakeText("Amount", root, RectSpec::Centered({400, 60}), "$1", 32, TextAnchor::LowerRight);
+    Image* bar = UiBuilder::MakePanel("XP Bar", root, RectSpec::At({0, 1}, {100, -20}, {500, 30}));
+    bar->type = Image::Type::Filled;
+    bar->SetFillAmount(0.4f);
+    Image* level = UiBuilder::MakePanel("Level", root, RectSpec::At({0, 0}, {0, 0}, {50, 500}));
+    level->type = Image::Type::Filled;
+    level->fillMethod = Image::FillMethod::Vertical;
+    level->SetFillAmount(0.5f);
+
+    EXPECT_EQ(caption->ShownAlignment(), TextAnchor::MiddleLeft);
+    const Rect r = bar->rectTransform()->ScreenRect();
+    ExpectRect(bar->FilledPart(r), {r.x, r.y, 200, 30});
+
+    canvas->rightToLeft = true;
+    EXPECT_EQ(caption->ShownAlignment(), TextAnchor::MiddleRight);
+    EXPECT_EQ(title->ShownAlignment(), TextAnchor::UpperCenter);
+    EXPECT_EQ(amount->ShownAlignment(), TextAnchor::LowerLeft);
+    EXPECT_EQ(caption->alignment, TextAnchor::MiddleLeft) << "the field stays as written";
+    const Rect m = bar->rectTransform()->ScreenRect();
+    ExpectRect(bar->FilledPart(m), {m.x + 300, m.y, 200, 30});
+    const Rect v = level->rectTransform()->ScreenRect();
+    ExpectRect(level->FilledPart(v), {v.x, v.y, 50, 250});
+}
+
+TEST_F(Layout, AMirroredScrollViewScrollsWithTheFinger) {
+    Canvas* canvas = UiBuilder::MakeCanvas("Menu");
+    canvas->rightToLeft = true;
+    // Viewport 400 wide at x 760..1160; content 1000 wide, anchored at the viewport's start.
+    ScrollView* scroll = UiBuilder::MakeScrollView("Row", canvas->transform(), RectSpec::Centered({400, 300}), 300);
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    scroll->content->anchorMin = {0, 1};
+    scroll->content->anchorMax = {0, 1};
+    scroll->content->pivot = {0, 1};
+    scroll->content->sizeDelta = {1000, 300};
+    scroll->ScrollBy({0, 0});
+    // Mirrored, the content starts at the right edge of the view.
+    EXPECT_NEAR(scroll->content->ScreenRect().x + 1000, 1160, 0.01f);
+    for (const float drag : {200.0f, -150.0f}) {
+        const float x = scroll->content->ScreenRect().x;
+        scroll->ScrollBy({drag, 0});
+        const float expected = std::clamp(x + drag, 1160.0f - 1000.0f, 760.0f);
+        EXPECT_NEAR(scroll->content->ScreenRect().x, expected, 0.01f) << drag;
+    }
 }
 
 } // namespace

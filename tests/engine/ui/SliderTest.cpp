@@ -95,4 +95,25 @@ TEST_F(SliderFixture, TheHandleStaysOnTheTrackAtEitherEnd) {
     }
 }
 
+// Mirrored, the slider runs from the right: the fill starts there, and a press there is the low end.
+TEST_F(SliderFixture, AMirroredSliderRunsFromTheRightUnderThePointerToo) {
+    canvas->rightToLeft = true;
+    EventSystem& events = engine.GetService<EventSystem>();
+    events.PointerDown(0, {722.5f, 540}); // a quarter from the left: three quarters along
+    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    events.PointerMove(0, {1800, 545}); // past the start
+    events.PointerUp(0, {1800, 545});
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+
+    const Rect track = slider->GetComponent<RectTransform>()->ScreenRect();
+    for (float value : {0.0f, 0.3f, 1.0f}) {
+        slider->SetValue(value);
+        const Rect handle = slider->handleRect->ScreenRect();
+        const Rect fill = slider->fillRect->ScreenRect();
+        EXPECT_NEAR(fill.x + fill.width, track.x + track.width, 0.01f) << "the fill starts at the right at " << value;
+        EXPECT_LE(fill.x, handle.x + handle.width + 0.01f) << value;
+        EXPECT_GE(fill.x, handle.x - 0.01f) << "the fill ends under the handle at " << value;
+    }
+}
+
 } // namespace

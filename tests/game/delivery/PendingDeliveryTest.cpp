@@ -163,7 +163,7 @@ TEST(PendingDeliveryText, DisplayTextInEachLanguage) {
     ScopedPrefs prefs;
     const std::pair<int, std::string> cases[] = {
         {0, "Next Delivery in: 1m 5s"},
-        {1, ArabicShaper::Shape("التسليم التالي في: 1m 5s")},
+        {1, ArabicShaper::Shape("التسليم التالي في: 1د 5ث")},
         {2, "Próxima entrega em: 1m 5s"},
         {5, ""},
     };

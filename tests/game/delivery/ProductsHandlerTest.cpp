@@ -167,9 +167,12 @@ TEST_F(Cart, LinesAreShownByTheirCatalogueNamesInTheSavedLanguage) {
     EXPECT_EQ(cart->cartLinesTxt->text, "2 x Farinha   1 x Óleo   1 x GrayCoat");
     Prefs::SetInt(SharedPref::myLanguage, 1);
     cart->CalculateTotalAmount(0);
+    // The times sign, not a Latin x: between Arabic words the x would take the number with it to
+    // the far end, and the line would read "x 2 flour".
     EXPECT_EQ(cart->cartLinesTxt->text,
-              ArabicShaper::Shape("2 x " + std::string(LocalizationManager::StoredArabic("Flour")) + "   1 x " +
-                                  std::string(LocalizationManager::StoredArabic("Oil")) + "   1 x GrayCoat"));
+              ArabicShaper::Shape("2 × " + std::string(LocalizationManager::StoredArabic("Flour")) + "   1 × " +
+                                  std::string(LocalizationManager::StoredArabic("Oil")) + "   1 × GrayCoat"));
+    EXPECT_TRUE(cart->cartLinesTxt->text.ends_with("\u0662")) << "read from the right, the first line starts with its 2";
     cart->ClearAll();
     EXPECT_EQ(cart->cartLinesTxt->text, "");
 }

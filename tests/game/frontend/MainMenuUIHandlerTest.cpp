@@ -1,6 +1,7 @@
 #include "MenuTestSupport.hpp"
 
 #include "engine/platform/AdNetwork.hpp"
+#include "engine/platform/ArabicShaper.hpp"
 
 using namespace engine;
 using menu_test::Menu;
@@ -99,7 +100,8 @@ TEST_F(Menu, TheLanguageChoiceShowsTheSavedLanguage) {
     EXPECT_EQ(Label("LanguageDropdown/Label")->text, "Português") << "each language under its own name";
     std::vector<std::string> names;
     for (const auto& option : At("LanguageDropdown")->GetComponent<Dropdown>()->options) names.push_back(option.text);
-    EXPECT_EQ(names, (std::vector<std::string>{"English", "العربية", "Português"}));
+    // Shaped, as the open list shows its items as they are.
+    EXPECT_EQ(names, (std::vector<std::string>{"English", engine::ArabicShaper::Shape("العربية"), "Português"}));
 }
 
 } // namespace

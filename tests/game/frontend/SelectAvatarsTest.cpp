@@ -28,6 +28,19 @@ TEST_F(Menu, AnEmptyOrBlankNameIsRefusedWithAMessage) {
     EXPECT_EQ(Name()->text(), "Ana");
 }
 
+TEST_F(Menu, TheRefusalGoesAsSoonAsANameIsTypedButNotForBlanks) {
+    Open();
+    Click("ProfilePopup/Panel/ContinueButton");
+    ASSERT_TRUE(Active("ProfilePopup/Panel/NameRequired"));
+    InputField* field = Name();
+    field->ActivateInputField();
+    field->AppendText("  ");
+    EXPECT_TRUE(Active("ProfilePopup/Panel/NameRequired")) << "spaces are no name";
+    field->AppendText("L");
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_FALSE(Active("ProfilePopup/Panel/NameRequired")) << "still typing, the message is already gone";
+}
+
 TEST_F(Menu, TheNameIsSavedWhenItsEditEndsAndTheAvatarByItsPlaceInTheList) {
     Open();
     InputField* field = Name();

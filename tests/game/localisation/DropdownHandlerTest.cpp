@@ -63,4 +63,20 @@ TEST_F(LanguageDropdown, PickingAnOptionSavesTheLanguage) {
     EXPECT_TRUE(log.Contains("Dropdown value changed to: 2"));
 }
 
+TEST_F(LanguageDropdown, AChoiceInOneShowsInEveryOther) {
+    // The menu's and the name dialog's: whichever the player uses, both show the language.
+    engine::Dropdown* menu = Make({"English", kArabic, "Português"});
+    engine::Dropdown* dialog = Make({"English", kArabic, "Português"});
+    Frames(2);
+    dialog->Show();
+    dialog->SelectItem(1);
+    EXPECT_EQ(menu->value(), 1);
+    EXPECT_EQ(menu->captionText->text, engine::ArabicShaper::Shape(kArabic));
+    menu->Show();
+    menu->SelectItem(2);
+    EXPECT_EQ(dialog->value(), 2);
+    EXPECT_EQ(dialog->captionText->text, "Português");
+    EXPECT_EQ(Prefs::GetInt(game::SharedPref::myLanguage), 2);
+}
+
 } // namespace

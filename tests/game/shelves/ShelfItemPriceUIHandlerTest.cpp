@@ -304,8 +304,9 @@ TEST_F(PricePanel, BoostMessageFollowsTheLanguage) {
     rack->shelf.product.maxMarketPrice = 12.5f;
     const std::vector<std::pair<int, std::string>> cases = {
         {0, "Great!\nNow Milk's price is $12.5"},
-        {1, ArabicShaper::Shape("عظيم!\nالآن") + "Milk" + ArabicShaper::Shape("سعره هو $") + "12.5"},
-        {2, "Ótimo!\nAgora Milk'o preço é $12.5"},
+        // One sentence with the product's own name in it, shaped whole.
+        {1, ArabicShaper::Shape("عظيم!\nالآن سعر حليب هو $12.5")},
+        {2, "Ótimo!\nAgora o preço de Leite é $12.5"},
         {7, "unchanged"},
     };
     Prefs::SetInt("BoosterAmount", 10);

@@ -1,10 +1,13 @@
+#include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/SaveCodec.hpp"
 #include "game/core/SharedPref.hpp"
@@ -94,15 +97,59 @@ TEST_F(DayCycleScene, TheEndOfTheDayClosesTheShopAndTheCounterOffersTheNextDay) 
     EXPECT_EQ(TextAt("HUD/Day Panel/Time"), "Time : 10:00 AM");
 }
 
+// The day ends while the player serves at the counter, where a click scans an item: the next-day
+// button lies beside that work, never over the items, the bag, the till, the change or a panel.
+TEST_F(DayCycleScene, TheNextDayButtonLiesBesideTheCounterNeverOverWhatIsClickedThere) {
+    Load();
+    GameObject* button = Find("HUD/Next Day Panel/Next Day Button");
+    Camera* view = Find("Checkout Counter/Checkout Camera")->GetComponent<Camera>();
+    ASSERT_TRUE(button && view);
+    // What a click at the counter aims at, each as the world box round it.
+    std::vector<std::pair<std::string, GameObject*>> targets;
+    for (const char* group : {"Checkout Counter/Spots", "Checkout Counter/Currency Pool"})
+        for (Transform* child : Find(group)->transform()->children())
+            if (child->gameObject()->name.find("Templates") == std::string::npos)
+                targets.emplace_back(child->gameObject()->name, child->gameObject());
+    for (const char* name : {"Bag", "Cash Register", "Display"})
+        targets.emplace_back(name, Find(std::string("Checkout Counter/") + name));
+    ASSERT_GE(targets.size(), 10u);
+    const float reach = 0.15f; // half an item's size round its spot
+
+    const Vector2 sizes[] = {{1280, 720}, {800, 450}, {2340, 1080}, {1024, 768}};
+    for (const Vector2 size : sizes) {
+        Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        const Rect next = button->GetComponent<RectTransform>()->ScreenRect();
+        auto overlaps = [&](const Rect& r) {
+            return next.x < r.x + r.width && r.x < next.x + next.width && next.y < r.y + r.height &&
+                   r.y < next.y + next.height;
+        };
+        for (const auto& [name, target] : targets) {
+            ASSERT_NE(target, nullptr) << name;
+            Vector2 lo{1e9f}, hi{-1e9f};
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 offset{corner & 1 ? reach : -reach, corner & 2 ? reach : -reach, corner & 4 ? reach : -reach};
+                const Vector3 pixel = view->WorldToScreenPoint(target->transform()->position() + offset);
+                lo = glm::min(lo, Vector2(pixel));
+                hi = glm::max(hi, Vector2(pixel));
+            }
+            EXPECT_FALSE(overlaps(Rect::MinMax(lo, hi))) << name << " at " << size.x << "x" << size.y;
+        }
+        for (const char* widget : {"HUD/Cash Panel", "HUD/Card Panel", "HUD/Leave Checkout Button", "HUD/Instruction",
+                                   "HUD/Day Panel", "HUD/Top Bar/Counters"})
+            EXPECT_FALSE(overlaps(Find(widget)->GetComponent<RectTransform>()->ScreenRect()))
+                << widget << " at " << size.x << "x" << size.y;
+    }
+    Screen::SetSize(1920, 1080);
+}
+
 TEST(DayCycleSettings, AreReadFromContentAndBadValuesFallBack) {
     ScopedPrefs prefs;
     LogCapture log;
     const scene::DayCycleSettings shipped = scene::LoadDayCycleSettings();
-    EXPECT_GE(shipped.dayLengthSeconds, 8 * 60.0f);
-    EXPECT_LE(shipped.dayLengthSeconds, 10 * 60.0f);
     EXPECT_NEAR(shipped.DaytimeFactor() * shipped.dayLengthSeconds,
                 LightingManager::EndOfDay - shipped.startTimeOfDay, 1e-3f);
 
+    const float fallback = scene::DayCycleSettings::DefaultDayLengthSeconds;
     struct Case {
         const char* json;
         float length;
@@ -112,10 +159,10 @@ TEST(DayCycleSettings, AreReadFromContentAndBadValuesFallBack) {
     };
     const Case cases[] = {
         {R"({"dayLengthSeconds": 300, "startTimeOfDay": 2, "ambient": [[0, 1, 1, 1]]})", 300.0f, 2.0f, 1, false},
-        {R"({"dayLengthSeconds": 0})", 540.0f, 0.0f, 5, true},             // a day that never ends
-        {R"({"startTimeOfDay": 23.5})", 540.0f, 0.0f, 5, true},            // starts at its end
-        {R"({"ambient": [[0, 1, 1], "x", [1, 0, 0, 0]]})", 540.0f, 0.0f, 1, true}, // bad keys skipped
-        {"not json", 540.0f, 0.0f, 5, true},
+        {R"({"dayLengthSeconds": 0})", fallback, 0.0f, 5, true},             // a day that never ends
+        {R"({"startTimeOfDay": 23.5})", fallback, 0.0f, 5, true},            // starts at its end
+        {R"({"ambient": [[0, 1, 1], "x", [1, 0, 0, 0]]})", fallback, 0.0f, 1, true}, // bad keys skipped
+        {"not json", fallback, 0.0f, 5, true},
     };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "daycycle-settings-test";
     std::filesystem::create_directories(folder);

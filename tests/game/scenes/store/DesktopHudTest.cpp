@@ -10,8 +10,14 @@
 #include "engine/render/Outline.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/InputField.hpp"
 #include "game/core/SharedPref.hpp"
+#include "game/frontend/DesktopControls.hpp"
+#include "game/frontend/UIHandler.hpp"
+#include "game/shelves/ShelfItemPriceUIHandler.hpp"
 #include "game/interaction/ObjectMover.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/StoreScene.hpp"
@@ -232,6 +238,75 @@ TEST_F(DesktopStore, TypingANameNeitherWalksNorPressesKeys) {
     EXPECT_EQ(field->GetComponent<InputField>()->text(), "DDE"); // the field writes shop names in capitals
     EXPECT_FLOAT_EQ(glm::length(player->transform()->position() - before), 0.0f);
     EXPECT_FALSE(Find("HUD/Laptop Panel")->activeSelf()) << "E typed a letter, it pressed nothing";
+}
+
+// Looking without holding a button, a saved setting: a click into the world takes the pointer and
+// does nothing else; then motion looks and the left button uses what the crosshair is on; an open
+// panel frees the pointer to click it and takes it back when it closes; Esc gives it back.
+TEST_F(DesktopStore, LookingWithoutAButtonTakesThePointerOnAClickAndEscGivesItBack) {
+    GameObject* laptop = Find("HUD/Laptop Panel");
+    GameObject* settings = Find("HUD/Settings Panel");
+    GameObject* pause = Find("HUD/Pause Panel");
+    GameObject* toggle = Find("HUD/Settings Panel/Mouse Look Row/Mouse Look Toggle");
+    ASSERT_TRUE(laptop && settings && pause && toggle);
+    auto click = [&] {
+        input.QueueMouseMove({960.0f, 540.0f});
+        input.QueueMouseButton(0, true);
+        input.QueueMouseButton(0, false);
+        engine.Frame();
+        engine.Frame();
+    };
+    ASSERT_GT(Walked(), 0.0f); // the tutorial lets a new player look once walking is learnt
+    engine.RunFor(3.0);
+    ASSERT_TRUE(player->canRotate);
+    AimAtLaptop();
+    click();
+    EXPECT_TRUE(laptop->activeSelf()) << "off by default: a click uses the laptop";
+    EXPECT_FALSE(Input::cursorLocked());
+    Key(engine::Key::Escape);
+
+    settings->SetActive(true);
+    engine.Frame();
+    toggle->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(Prefs::GetInt(DesktopControls::MouseLookKey, 0), 1) << "saved";
+    EXPECT_EQ(toggle->GetComponent<Image>()->sprite.get(), UIHandler::Instance()->on.get());
+    Key(engine::Key::Escape);
+    ASSERT_FALSE(settings->activeSelf());
+    EXPECT_FALSE(Input::cursorLocked()) << "not before a click into the world";
+
+    click();
+    EXPECT_TRUE(Input::cursorLocked());
+    EXPECT_FALSE(laptop->activeSelf()) << "the click that takes the pointer does nothing else";
+    const float yaw = player->yaw();
+    input.QueueMouseMotion({100.0f, 0.0f});
+    engine.Frame();
+    EXPECT_NEAR(player->yaw(), yaw + 100.0f * player->LookDegreesPerPixel().x, 1e-3f) << "motion looks, no button held";
+    input.QueueMouseMotion({-100.0f, 0.0f});
+    engine.Frame();
+    engine.Frame();
+
+    input.QueueMouseButton(0, true);
+    input.QueueMouseButton(0, false);
+    engine.Frame();
+    engine.Frame();
+    ASSERT_TRUE(laptop->activeSelf()) << "the left button uses what the crosshair is on";
+    EXPECT_FALSE(Input::cursorLocked()) << "free to click the panel";
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(laptop->activeSelf());
+    EXPECT_TRUE(Input::cursorLocked()) << "taken again once the panel is closed";
+
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(Input::cursorLocked());
+    EXPECT_FALSE(pause->activeSelf()) << "the first Esc only gives the pointer back";
+    Key(engine::Key::Escape);
+    EXPECT_TRUE(pause->activeSelf());
+
+    // The store built again (the next day, a restart) shows the saved setting switched on.
+    SceneManager::LoadScene(game::StoreScene);
+    for (int i = 0; i < 3; ++i) engine.Frame();
+    toggle = Find("HUD/Settings Panel/Mouse Look Row/Mouse Look Toggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->GetComponent<Image>()->sprite.get(), UIHandler::Instance()->on.get());
 }
 
 } // namespace

@@ -37,7 +37,11 @@ protected:
     GameObject* panel = nullptr;
     Transform* content = nullptr;
 
-    void SetUp() override { SceneManager::Register(StoreScene, "Store", BuildStoreScene); }
+    void SetUp() override {
+        SceneManager::Register(StoreScene, "Store", BuildStoreScene);
+        // A named shop: the naming panel holds a new player until then, over the laptop.
+        Prefs::SetString("MarketName", "LAPTOP MART");
+    }
 
     void LoadAndOpen() {
         SceneManager::LoadScene(StoreScene);

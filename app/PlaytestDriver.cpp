@@ -1,0 +1,148 @@
+#include "app/PlaytestDriver.hpp"
+
+#include "app/Invariants.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/input/FirstPersonController.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RectTransform.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace app::playtest {
+
+using namespace engine;
+
+namespace {
+constexpr int SettleFrameLimit = 30;
+} // namespace
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string FormatNumber(double value) {
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+Driver::Driver(Engine& engine, PlaytestRecorder* recorder)
+    : engine_(engine), input_(engine.GetService<InputSystem>()), events_(engine.GetService<EventSystem>()),
+      recorder_(recorder) {
+    // Scripts play as a player on a phone does: the touch controls are on screen from the start.
+    input_.touchDevice = true;
+}
+
+Driver::~Driver() = default;
+
+// --- Frames ---
+
+// Every frame any command runs goes through here, so a caller that steps frames itself has one
+// place to take over.
+void Driver::Frame() {
+    if (engine_.quitRequested()) Fail("the game quit");
+    engine_.Frame();
+    if (invariants_)
+        if (const std::string& broken = invariants_->AfterFrame(); !broken.empty())
+            Fail("frame " + std::to_string(invariants_->brokenFrame()) + ": " + broken);
+}
+
+void Driver::RunFor(double seconds) {
+    const double end = Now() + seconds;
+    while (Now() < end - 1e-9) Frame();
+}
+
+void Driver::Settle() {
+    for (int i = 0; i < SettleFrameLimit && input_.pendingEvents() > 0; ++i) Frame();
+    Frame();
+}
+
+double Driver::Now() { return engine_.clock().NowSeconds(); }
+
+// --- Finding things ---
+
+namespace {
+
+GameObject* Descend(GameObject* object, const std::vector<std::string_view>& names, std::size_t index) {
+    if (index == names.size()) return object;
+    for (Transform* child : object->transform()->children()) {
+        GameObject* go = child->gameObject();
+        if (go->IsDestroyed() || go->name != names[index]) continue;
+        if (GameObject* found = Descend(go, names, index + 1)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GameObject* Driver::FindPath(std::string_view path) {
+    std::vector<std::string_view> names;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        names.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    if (std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); })) return nullptr;
+    GameObject* found = nullptr;
+    engine_.ForEachRoot([&](GameObject* root) {
+        if (!found && root->name == names[0]) found = Descend(root, names, 1);
+    });
+    return found;
+}
+
+GameObject* Driver::Require(const std::string& path) {
+    GameObject* object = FindPath(path);
+    if (!object) Fail("no object at " + path);
+    return object;
+}
+
+GameObject* Driver::RequireActive(const std::string& path) {
+    GameObject* object = Require(path);
+    if (!object->activeInHierarchy()) Fail(path + " is not active");
+    return object;
+}
+
+FirstPersonController& Driver::RequirePlayer() {
+    auto* player = engine_.FindObjectOfType<FirstPersonController>();
+    if (!player) Fail("no player: no active object has a FirstPersonController");
+    return *player;
+}
+
+Vector3 Driver::Centre(GameObject* object) {
+    std::optional<Bounds> box;
+    for (Collider* collider : object->GetComponentsInChildren<Collider>()) {
+        if (!collider->isActiveAndEnabled()) continue;
+        const Bounds b = collider->bounds();
+        if (!box) {
+            box = b;
+        } else {
+            box->Encapsulate(b.min());
+            box->Encapsulate(b.max());
+        }
+    }
+    return box ? box->center : object->transform()->position();
+}
+
+std::optional<Vector2> Driver::FindPressPoint(RectTransform& rect, Component* handler, std::string& onTop) {
+    const Rect r = rect.ScreenRect();
+    const Rect screen{0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    std::vector<Vector2> candidates{r.center()};
+    for (float fy : {0.5f, 0.25f, 0.75f, 0.1f, 0.9f})
+        for (float fx : {0.5f, 0.25f, 0.75f, 0.1f, 0.9f}) candidates.push_back({r.x + r.width * fx, r.y + r.height * fy});
+    onTop.clear();
+    for (const Vector2 p : candidates) {
+        if (!screen.Contains(p)) continue;
+        Component* hit = events_.RaycastTop(p);
+        Component* reached = hit ? EventSystem::FindHandler(hit->gameObject()) : nullptr;
+        if (reached && reached == handler) return p;
+        if (onTop.empty()) onTop = hit ? hit->gameObject()->name : "nothing that takes input";
+    }
+    if (onTop.empty()) onTop = "the edge of the screen (it lies off screen)";
+    return std::nullopt;
+}
+
+} // namespace app::playtest
