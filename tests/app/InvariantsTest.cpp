@@ -152,6 +152,51 @@ TEST_F(InvariantsTest, ASpeedUpIsExplainedInWhicheverFrameOfTheCountdownItIsPaid
     EXPECT_NE(Play(Frame), "");
 }
 
+TEST_F(InvariantsTest, ASpeedUpSpentInTheFrameTheLineBeforeIsForgottenIsExplained) {
+    // The random player once stocked the box of the line before the running one in the very frame
+    // its speed-up was paid and spent: the used line is forgotten and the running one moves up a
+    // place. Each line's box is used a frame later into the next line's countdown than the one
+    // before, so over a tick's period one is used in the frame of a tick.
+    auto* deliveries = engine.FindObjectOfType<game::PendingDelivery>();
+    const int period = static_cast<int>(game::PendingDelivery::TickSeconds / Frame) + 2;
+    for (int i = 0; i <= period + 1; ++i) {
+        game::ProductAmounts line;
+        line.myProductType = game::ProductType::Flour;
+        line.totalAmount = 1;
+        line.deliveryTime = i == 0 ? 1.0f : 300.0f;
+        line.light = 5;
+        deliveries->productAmounts.push_back(line);
+    }
+    deliveries->Save();
+    Prefs::SetInt("Light", 5 * period);
+    engine.Frame(); // the countdown starts
+    invariants->Rebase();
+    for (int frames = 0; deliveries->currentIndex == 0 && frames < period; ++frames) ASSERT_EQ(Play(Frame), "");
+    game::Shelf shelf;
+    shelf.isOccupied = true;
+    for (int wait = 0; wait < period; ++wait) {
+        SCOPED_TRACE(wait);
+        const int delivered = deliveries->currentIndex - 1;
+        for (int frames = 0; !deliveries->CanUseBox(delivered) && frames < 300; ++frames) ASSERT_EQ(Play(Frame), "");
+        ASSERT_TRUE(deliveries->CanUseBox(delivered)) << "the line before the running one has its box";
+        ASSERT_EQ(Play(1.0 + wait * Frame), ""); // its dropping is over, so using it forgets the line
+        const std::int32_t lines = static_cast<std::int32_t>(deliveries->productAmounts.size());
+        const long long spent = game::PendingDelivery::SpeedUpsSpent;
+        // The box's twelve flour onto a shelf, and the running line sped up, in one frame.
+        ASSERT_TRUE(deliveries->MarkBoxUsed(delivered));
+        shelf.currentItemIndex += 12;
+        Prefs::SetString("Rack1ShelfDataTest", game::SaveCodec::Encode(shelf));
+        deliveries->SpeedUp(true);
+        ASSERT_EQ(static_cast<std::int32_t>(deliveries->productAmounts.size()), lines - 1) << "the used line is forgotten";
+        ASSERT_EQ(Play(Frame), "");
+        for (int frames = 0; game::PendingDelivery::SpeedUpsSpent == spent && frames < period; ++frames)
+            ASSERT_EQ(Play(Frame), "");
+        ASSERT_EQ(game::PendingDelivery::SpeedUpsSpent, spent + 1) << "the line ended at the next tick";
+    }
+    EXPECT_EQ(Prefs::GetInt("Light", 50), 0);
+    EXPECT_EQ(Play(game::PendingDelivery::TickSeconds + app::InvariantItemSettleSeconds), "");
+}
+
 TEST_F(InvariantsTest, ALoadingScreenUpForMoreThanFifteenSecondsBreaks) {
     GameObject::Find("LoadingScreen")->GetComponent<CanvasGroup>()->alpha = 1.0f;
     EXPECT_EQ(Play(app::InvariantStuckSeconds - 0.1), "");
