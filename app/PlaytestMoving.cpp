@@ -48,7 +48,10 @@ void Driver::PlayWalk(const Command& c) {
     if (c.path == TutorialPointerPath) {
         const std::vector<GameObject*> pointers = ShownPointers();
         if (pointers.empty()) Fail("walk " + c.path + ": the tutorial shows no pointer now");
-        for (GameObject* pointer : pointers) Walk(c.path + " (" + pointer->name + ")", pointer);
+        for (const Ref<GameObject>& pointer : std::vector<Ref<GameObject>>(pointers.begin(), pointers.end())) {
+            if (!pointer) Fail("walk " + c.path + ": a pointer of the tutorial went away on the way");
+            Walk(c.path + " (" + pointer->name + ")", pointer.get());
+        }
     } else {
         Walk(c.path, RequireActive(c.path));
     }
@@ -66,11 +69,15 @@ void Driver::Aim(const std::string& path, GameObject* target) {
     Camera* camera = player.camera();
     if (!camera) Fail("aim " + path + ": the player has no camera");
     const Ref<FirstPersonController> playerRef(&player);
+    const Ref<Camera> cameraRef(camera);
+    const Ref<GameObject> targetRef(target);
+    const std::string targetName = target->name;
     const double deadline = Now() + AimTimeoutSec;
     float best = std::numeric_limits<float>::infinity();
     int strokesWithoutProgress = 0;
     for (;;) {
-        if (!playerRef || !camera->transform()) Fail("aim " + path + ": the player is gone");
+        if (!playerRef || !cameraRef) Fail("aim " + path + ": the player is gone");
+        if (!targetRef) Fail("aim " + path + ": " + targetName + " is gone (destroyed while the view turned)");
         const Vector3 eye = camera->transform()->position();
         const Vector3 toTarget = Centre(target) - eye;
         if (glm::length(toTarget) < 1e-3f) Fail("aim " + path + ": the camera is at its centre");
@@ -104,6 +111,8 @@ void Driver::Aim(const std::string& path, GameObject* target) {
 void Driver::Walk(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     const Ref<FirstPersonController> playerRef(&player);
+    const Ref<GameObject> targetRef(target); // a scene change or a used box may take it on the way
+    const std::string targetName = target->name;
     Vector3 closest{0.0f};
     float distance = ReachDistance(player.transform()->position(), target, closest);
     if (distance <= PlaytestReachMetres) return;
@@ -170,6 +179,11 @@ void Driver::Walk(const std::string& path, GameObject* target) {
             held = want;
         }
         Frame();
+        if (!playerRef) Fail("walk " + path + ": the player is gone");
+        if (!targetRef) {
+            release();
+            Fail("walk " + path + ": " + targetName + " is gone (destroyed on the way)");
+        }
         distance = ReachDistance(player.transform()->position(), target, closest);
         if (distance < best - WalkProgressMetres) {
             best = distance;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -247,10 +248,13 @@ HttpClient::WaitEnd HttpClient::WaitUntilFinished(std::chrono::milliseconds limi
     while (true) {
         if (shutDown_ || callbacks_.size() <= finished_.size()) return WaitEnd::Finished;
         if (StopRequest::Raised()) return WaitEnd::Stopped;
-        const auto now = Clock::now();
-        if (now >= end) return WaitEnd::TimedOut;
-        // A stop is raised from a signal handler, which cannot notify: look again every few ms.
-        finishedChanged_.wait_until(lock, std::min(end, now + std::chrono::milliseconds(5)));
+        if (Clock::now() >= end) return WaitEnd::TimedOut;
+        // Looked at again every millisecond: a stop is raised from a signal handler, which cannot
+        // notify, and a sleep is relative, where a wait until a deadline of the steady clock hangs
+        // under a shifted clock (faketime shifts the process's monotonic clock, not the kernel's).
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
     }
 }
 
@@ -264,7 +268,6 @@ void HttpClient::Shutdown() {
         finished_.clear();
         dropped.swap(callbacks_);
     }
-    finishedChanged_.notify_all();
     stopping_.store(true);
     if (multi_ != nullptr) curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
@@ -285,12 +288,9 @@ std::size_t HttpClient::ReadyCount() const {
 }
 
 void HttpClient::PushFinished(Finished finished) {
-    {
-        std::lock_guard lock(mutex_);
-        if (shutDown_) return;
-        finished_.push_back(std::move(finished));
-    }
-    finishedChanged_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (shutDown_) return;
+    finished_.push_back(std::move(finished));
 }
 
 void HttpClient::WorkerLoop() {

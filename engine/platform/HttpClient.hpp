@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,7 +96,6 @@ private:
     void* multi_ = nullptr; ///< CURLM*, owned; used by the worker, woken under mutex_ from other threads.
 
     mutable std::mutex mutex_;
-    std::condition_variable finishedChanged_; ///< a request finished or the client shut down
     std::vector<Queued> queued_;                              ///< Waiting for the worker.
     std::vector<Finished> finished_;                          ///< Waiting for DeliverCompleted.
     std::unordered_map<std::uint64_t, Callback> callbacks_;   ///< By request id.
