@@ -271,6 +271,7 @@ Invariants::Before Invariants::Snapshot() {
             b.speedUpPrice = deliveries->productAmounts[static_cast<std::size_t>(current)].light;
     }
     b.speedUpSet = game::PendingDelivery::SpeedUpStatic;
+    b.speedUpsSpent = game::PendingDelivery::SpeedUpsSpent;
     for (const auto& unlocker : unlockers_)
         if (const game::GreenShelfBuyHandler* u = unlocker.get()) b.unlockers[u] = {u->isBought, u->cash};
     if (game::ShelfItemPriceUIHandler* panel = pricePanel_.get()) b.priceLights = panel->lights;
@@ -321,8 +322,11 @@ void Invariants::CheckMoney(const Before& before) {
         causes.push_back(
             {"a price paid with " + std::to_string(before.priceLights) + " light", {{0.0f, 0}, {0.0f, -before.priceLights}}});
     }
-    // A delivery ended at once with light.
-    if (!before.speedUpSet && game::PendingDelivery::SpeedUpStatic) {
+    // A delivery ended at once with light: the flag that ends it at the next tick went up, or,
+    // paid in the very frame of a tick, went up and was spent in that frame.
+    const bool flagRaised = !before.speedUpSet && (game::PendingDelivery::SpeedUpStatic ||
+                                                   game::PendingDelivery::SpeedUpsSpent > before.speedUpsSpent);
+    if (flagRaised) {
         Cause speedUp{"a speed-up for " + std::to_string(before.speedUpPrice) + " light", {{0.0f, -before.speedUpPrice}}};
         if (before.adShowing) speedUp.options.push_back({0.0f, 0});
         causes.push_back(std::move(speedUp));

@@ -98,6 +98,7 @@ private:
         std::int32_t priceLights = 0;
         bool speedUpSet = false;
         std::int32_t speedUpPrice = 0;
+        long long speedUpsSpent = 0;
         bool adShowing = false;
     };
 

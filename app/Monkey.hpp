@@ -31,9 +31,10 @@ struct MonkeyOptions {
     bool keepScreen = false;           ///< play on the window's own size (a window run)
 };
 
-/// Game seconds between two restarts, at least and at most.
+/// Game seconds between two restarts, at least and at most. A restart starts the day afresh, so
+/// the longest gap outlasts a whole day (17 minutes) and now and then the next day is reached.
 inline constexpr double MonkeyRestartMinSec = 240.0;
-inline constexpr double MonkeyRestartMaxSec = 960.0;
+inline constexpr double MonkeyRestartMaxSec = 1800.0;
 
 /// Plays as the random player for `options.seconds` of game time from the engine's current
 /// frame, recording through `recorder` (started already). 0 when every invariant held to the

@@ -50,9 +50,11 @@ Task Driver::PlayWalk(const Command& c) {
     if (c.path == TutorialPointerPath) {
         const std::vector<GameObject*> pointers = ShownPointers();
         if (pointers.empty()) Fail("walk " + c.path + ": the tutorial shows no pointer now");
-        for (GameObject* pointer : pointers) {
+        const std::vector<Ref<GameObject>> kept(pointers.begin(), pointers.end());
+        for (const Ref<GameObject>& pointer : kept) {
+            if (!pointer) Fail("walk " + c.path + ": a pointer of the tutorial went away on the way");
             const std::string named = c.path + " (" + pointer->name + ")";
-            co_await Walk(named, pointer);
+            co_await Walk(named, pointer.get());
         }
     } else {
         co_await Walk(c.path, RequireActive(c.path));
@@ -72,11 +74,15 @@ Task Driver::Aim(const std::string& path, GameObject* target) {
     Camera* camera = player.camera();
     if (!camera) Fail("aim " + path + ": the player has no camera");
     const Ref<FirstPersonController> playerRef(&player);
+    const Ref<Camera> cameraRef(camera);
+    const Ref<GameObject> targetRef(target);
+    const std::string targetName = target->name;
     const double deadline = Now() + AimTimeoutSec;
     float best = std::numeric_limits<float>::infinity();
     int strokesWithoutProgress = 0;
     for (;;) {
-        if (!playerRef || !camera->transform()) Fail("aim " + path + ": the player is gone");
+        if (!playerRef || !cameraRef) Fail("aim " + path + ": the player is gone");
+        if (!targetRef) Fail("aim " + path + ": " + targetName + " is gone (destroyed while the view turned)");
         const Vector3 eye = camera->transform()->position();
         const Vector3 toTarget = Centre(target) - eye;
         if (glm::length(toTarget) < 1e-3f) Fail("aim " + path + ": the camera is at its centre");
@@ -110,6 +116,8 @@ Task Driver::Aim(const std::string& path, GameObject* target) {
 Task Driver::Walk(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     const Ref<FirstPersonController> playerRef(&player);
+    const Ref<GameObject> targetRef(target); // a scene change or a used box may take it on the way
+    const std::string targetName = target->name;
     Vector3 closest{0.0f};
     float distance = ReachDistance(player.transform()->position(), target, closest);
     if (distance <= PlaytestReachMetres) co_return;
@@ -178,6 +186,12 @@ Task Driver::Walk(const std::string& path, GameObject* target) {
             held = want;
         }
         co_await Frame();
+        if (!playerRef) Fail("walk " + path + ": the player is gone");
+        if (!targetRef) {
+            release();
+            co_await Settle();
+            Fail("walk " + path + ": " + targetName + " is gone (destroyed on the way)");
+        }
         distance = ReachDistance(player.transform()->position(), target, closest);
         if (distance < best - WalkProgressMetres) {
             best = distance;

@@ -72,8 +72,11 @@ struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         const bool probeFirst = w0->getCollisionObject() == probe;
-        const ColliderProxy* c = probeFirst ? ResolveCollider(w1->getCollisionObject(), index1)
-                                            : ResolveCollider(w0->getCollisionObject(), index0);
+        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        // A simulated body that overlaps the capsule (a dropped box, one falling on the player) is
+        // pushed out by the simulation; it never pushes the controller, through a wall least of all.
+        if (InfoOf(other).dynamic) return 0;
+        const ColliderProxy* c = ResolveCollider(other, probeFirst ? index1 : index0);
         if (!c || !Blocks(*c, self)) return 0;
         const btScalar depth = -point.getDistance();
         if (depth <= deepest) return 0;

@@ -21,7 +21,9 @@ constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
 /// collider too: ray casts hit it (except from inside), simulated bodies bump
 /// into it and it sets off triggers. Colliders on its own object or below it
 /// (a box in the player's hands), or below what it carries, never block or push
-/// it. It ignores the transform's rotation and scale.
+/// it. A simulated body that overlaps it (a box dropped or falling onto it) is
+/// pushed aside by the simulation and never pushes it. It ignores the
+/// transform's rotation and scale.
 class CharacterController : public Collider {
 public:
     float radius = 0.5f;

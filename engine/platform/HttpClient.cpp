@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -58,12 +59,9 @@ std::uint64_t HttpClient::Get(std::string url, Callback callback) {
 }
 
 void HttpClient::Finish(std::uint64_t id, HttpResult result) {
-    {
-        std::lock_guard lock(mutex_);
-        if (shutDown_ || !pending_.contains(id)) return;
-        finished_.push_back({id, std::move(result)});
-    }
-    finishedChanged_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (shutDown_ || !pending_.contains(id)) return;
+    finished_.push_back({id, std::move(result)});
 }
 
 std::size_t HttpClient::DeliverCompleted() {
@@ -105,10 +103,13 @@ HttpClient::WaitEnd HttpClient::WaitUntilFinished(std::chrono::milliseconds limi
     while (true) {
         if (shutDown_ || pending_.size() <= finished_.size()) return WaitEnd::Finished;
         if (StopRequest::Raised()) return WaitEnd::Stopped;
-        const auto now = Clock::now();
-        if (!canWait || now >= end) return WaitEnd::TimedOut;
-        // A stop is raised from a signal handler, which cannot notify: look again every few ms.
-        finishedChanged_.wait_until(lock, std::min(end, now + std::chrono::milliseconds(5)));
+        if (!canWait || Clock::now() >= end) return WaitEnd::TimedOut;
+        // Looked at again every millisecond: a stop is raised from a signal handler, which cannot
+        // notify, and a sleep is relative, where a wait until a deadline of the steady clock hangs
+        // under a shifted clock (faketime shifts the process's monotonic clock, not the kernel's).
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
     }
 }
 
@@ -121,7 +122,6 @@ void HttpClient::Shutdown() {
         finished_.clear();
         dropped.swap(pending_);
     }
-    finishedChanged_.notify_all();
     if (transport_) transport_->Stop();
     std::lock_guard lock(mutex_);
     finished_.clear(); // whatever the transport finished while stopping

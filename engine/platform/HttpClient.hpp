@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,7 +95,6 @@ private:
 
     Options options_;
     mutable std::mutex mutex_;
-    std::condition_variable finishedChanged_; ///< a request finished or the client shut down
     std::vector<Finished> finished_;                       ///< Waiting for DeliverCompleted.
     std::unordered_map<std::uint64_t, Pending> pending_;   ///< By request id, until its callback ran.
     std::uint64_t nextId_ = 1;

@@ -41,7 +41,7 @@ void LightAssignment::Gather(const Vector3& eye) {
         points_.push_back({Vector4(light->transform()->position(), light->range), Vector3(light->color) * light->intensity});
 }
 
-void LightAssignment::Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick) const {
+void LightAssignment::Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick, bool facetted) const {
     // Each reaching light by the most it can add anywhere on the box: the shader's falloff at
     // the nearest point, facing it square on.
     ranked_.clear();
@@ -56,7 +56,9 @@ void LightAssignment::Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick&
         ranked_.emplace_back(most, static_cast<std::uint16_t>(i));
     }
     std::stable_sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    // Per pixel: the strongest, and any light too close to blend; per corner: the rest.
+    // Per pixel: the strongest (on a curved mesh), and any light too close to blend; per corner:
+    // the rest.
+    const int strongestPerPixel = facetted ? 0 : kPerPixel;
     pick.indices.clear();
     pick.perPixel = 0;
     std::vector<std::uint16_t>& all = pick.indices;
@@ -65,7 +67,7 @@ void LightAssignment::Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick&
     for (const auto& [most, i] : ranked_) {
         const float d2 = ReachSquared(points_[i], lo, hi);
         const bool blendable = most * longestEdge * longestEdge < kBlendable * d2;
-        if ((pick.perPixel < kPerPixel || !blendable) && pick.perPixel < kMaxPointLights) {
+        if ((pick.perPixel < strongestPerPixel || !blendable) && pick.perPixel < kMaxPointLights) {
             all.push_back(i);
             ++pick.perPixel;
         } else if (blendable && corners < kMaxPointLights) {

@@ -40,10 +40,11 @@ public:
     static constexpr int kPerPixel = 2;
     /// A light is blended from the corners while its most light on the mesh times the square of
     /// (the mesh's longest edge over the light's distance) stays under this: the blend's error
-    /// grows with both, and at this bound it stays within a level or two of the per-pixel
-    /// result (a lamp three metres over cells 1.4 metres across is worked out per pixel; the
-    /// lamps beside it, dimmer and farther, are blended).
-    static constexpr float kBlendable = 0.1f;
+    /// grows with both, and at this bound it stays within a few levels of the per-pixel result
+    /// (at most 7 of 255 in the store by evening). A lamp three metres over cells 1.4 metres
+    /// across is blended; one a metre and a half beside them, or the ceiling it hangs under, is
+    /// worked out per pixel.
+    static constexpr float kBlendable = 0.25f;
     /// A light whose most light on a mesh is under this (in colour units) is left out: under
     /// half a level of an 8-bit channel.
     static constexpr float kNegligible = 0.002f;
@@ -59,8 +60,13 @@ public:
 
     /// The lights for a mesh within the box from `lo` to `hi` whose triangles' edges are at
     /// most `longestEdge` long (world units): those that reach it with more than a negligible
-    /// contribution, strongest first, at most kMaxPointLights per pixel and per corner.
-    void Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick) const;
+    /// contribution, strongest first, at most kMaxPointLights per pixel and per corner. A
+    /// `facetted` mesh (see Mesh::facetted) takes per pixel only the lights too close to blend:
+    /// its corners' normals are its triangles' own, so a blended light differs from the
+    /// per-pixel one only by its falloff over a triangle, which the bound keeps small. A curved
+    /// mesh keeps its strongest kPerPixel per pixel, as a light blended between corners of
+    /// different normals would show its facets.
+    void Pick(Vector3 lo, Vector3 hi, float longestEdge, LightPick& pick, bool facetted = false) const;
     /// Every light reaching the box from `lo` to `hi` (at most kMaxPointLights, nearest to the
     /// camera first), written out as the mesh shader's per-pixel arrays; how many. For the
     /// see-through meshes, whose back faces are drawn too.

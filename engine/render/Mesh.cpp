@@ -124,6 +124,8 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
         if (pa == pb || pb == pc || pc == pa) continue;
         indices_.insert(indices_.end(), {a, b, c});
         longestEdge_ = std::max({longestEdge_, glm::distance(pa, pb), glm::distance(pb, pc), glm::distance(pc, pa)});
+        const Vector3 &na = vertices_[a].normal, &nb = vertices_[b].normal, &nc = vertices_[c].normal;
+        if (na != nb || nb != nc) facetted_ = false;
     }
 }
 

@@ -35,6 +35,10 @@ public:
     /// The longest edge of its triangles (mesh space): how far apart the points are that a
     /// value worked out at the corners is blended between.
     float longestEdge() const { return longestEdge_; }
+    /// Whether each triangle's three corners share one normal (boxes, planes, tiles): lit by
+    /// the sun and ambient alone, such a triangle is one colour, so its lighting can be worked
+    /// out at the corners with the same result as per pixel.
+    bool facetted() const { return facetted_; }
     /// Unique for the process's lifetime (the renderer's cache key).
     std::uint64_t id() const { return id_; }
 
@@ -62,6 +66,7 @@ private:
     Vector3 min_{0.0f};
     Vector3 max_{0.0f};
     float longestEdge_ = 0.0f;
+    bool facetted_ = true;
     std::uint64_t id_ = 0;
 };
 

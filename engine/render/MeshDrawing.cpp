@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/render/Instancing.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ShaderSources.hpp"
 
@@ -16,9 +17,9 @@ float PingPong(float t) { return 1.0f - std::abs(std::fmod(t, 2.0f) - 1.0f); }
 
 } // namespace
 
-int MeshDrawer::ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit) {
+int MeshDrawer::ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit, shaders::AtCorners atCorners) {
     const int lit = unlit ? kLitCounts : perPixel * (kMaxPointLights + 1) + perCorner;
-    return lit * 2 + (textured ? 1 : 0);
+    return (lit * 2 + (textured ? 1 : 0)) * kAtCorners + (unlit ? 0 : static_cast<int>(atCorners));
 }
 
 bool MeshDrawer::Initialize(std::string& error) {
@@ -30,11 +31,13 @@ GlProgram* MeshDrawer::Program(int index, std::string& error) {
     const auto i = static_cast<std::size_t>(index);
     if (programs_[i]) return programs_[i];
     if (failed_[i]) return nullptr;
-    const int lit = index / 2;
+    const auto atCorners = static_cast<shaders::AtCorners>(index % kAtCorners);
+    const int textured = index / kAtCorners % 2;
+    const int lit = index / kAtCorners / 2;
     const bool unlit = lit == kLitCounts;
     const int perPixel = unlit ? 0 : lit / (kMaxPointLights + 1);
     const int perCorner = unlit ? 0 : lit % (kMaxPointLights + 1);
-    const std::string defines = shaders::MeshVariantDefines(perPixel, perCorner, index % 2 == 1, unlit);
+    const std::string defines = shaders::MeshVariantDefines(perPixel, perCorner, textured == 1, unlit, atCorners);
     programs_[i] = gl_.Link(ComposeShader(*prelude_, shaders::kMeshVertex, shaders::kMeshFragment, defines), error);
     if (!programs_[i]) failed_[i] = true;
     return programs_[i];
@@ -86,7 +89,13 @@ void MeshDrawer::Draw(const MeshRenderer& r, std::optional<Color> overrideColor,
         points = lights_.Reaching(lo, hi, pointPositions_.data(), pointColors_.data());
     }
     const bool textured = !overrideColor && m.mainTexture;
-    GlProgram* program = Use(ProgramIndex(points, corners, textured, !shaded));
+    // Picked lights come from the opaque pass, which draws front faces only.
+    using shaders::AtCorners;
+    const Mesh& drawn = *(far && r.farMesh ? r.farMesh : r.mesh);
+    const AtCorners atCorners = !shaded || !lights || !drawn.facetted() ? AtCorners::Nothing
+                                : points == 0 && !textured             ? AtCorners::Colour
+                                                                       : AtCorners::Light;
+    GlProgram* program = Use(ProgramIndex(points, corners, textured, !shaded, atCorners));
     if (!program) return;
     GlProgram& p = *program;
     if (points > 0) {

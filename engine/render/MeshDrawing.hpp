@@ -2,6 +2,7 @@
 
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/LightAssignment.hpp"
+#include "engine/render/ShaderSources.hpp"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,10 @@ class MeshRenderer;
 /// outline and transparent passes. The mesh programs come one per number of point lights per
 /// pixel and per corner (fixed-count loops), textured or not, and unlit: a software rasteriser
 /// runs both sides of a branch on a uniform and every turn of a loop with a uniform bound, so
-/// each variant pays only for what it draws. They are built on first use.
+/// each variant pays only for what it draws. The opaque pass's facetted meshes (see
+/// Mesh::facetted) take their ambient and sun light from the corners, and their whole colour
+/// where nothing else is left per pixel: the same picture for less work a pixel. They are
+/// built on first use.
 class MeshDrawer {
 public:
     MeshDrawer(GlDevice& gl, const LightAssignment& lights) : gl_(gl), lights_(lights) {}
@@ -37,8 +41,10 @@ public:
 
 private:
     static constexpr int kLitCounts = (kMaxPointLights + 1) * (kMaxPointLights + 1);
-    static constexpr int kPrograms = (kLitCounts + 1) * 2;
-    static int ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit);
+    static constexpr int kAtCorners = 3; ///< the kinds of shaders::AtCorners
+    static constexpr int kPrograms = (kLitCounts + 1) * 2 * kAtCorners;
+    static int ProgramIndex(int perPixel, int perCorner, bool textured, bool unlit,
+                            shaders::AtCorners atCorners = shaders::AtCorners::Nothing);
     /// Links the variant at `index` if it is not yet; null (reported once) when it cannot.
     GlProgram* Program(int index, std::string& error);
     /// Makes the variant at `index` current, with this pass's uniforms; null when it cannot

@@ -2,6 +2,7 @@
 
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/LightAssignment.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/MeshDrawing.hpp"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void OpaquePass::Draw(std::vector<DrawItem>& opaque) {
 
     for (DrawItem& item : opaque) {
         const auto [lo, hi] = item.renderer->WorldBounds();
-        lights_.Pick(lo, hi, WorldLongestEdge(item), item.lights);
+        lights_.Pick(lo, hi, WorldLongestEdge(item), item.lights, item.mesh()->facetted());
     }
     int sinceFlush = 0;
     for (const InstanceGrouping::Draw& draw : grouping_.Group(opaque, instancing_)) {

@@ -12,10 +12,10 @@ ShaderSource ComposeShader(const ShaderPrelude& prelude, std::string_view vertex
 
 namespace shaders {
 
-std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit) {
+std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit, AtCorners atCorners) {
     return "#define POINT_COUNT " + std::to_string(perPixelLights) + "\n#define CORNER_POINT_COUNT " +
            std::to_string(perCornerLights) + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " +
-           (unlit ? "1" : "0") + "\n";
+           (unlit ? "1" : "0") + "\n#define AT_CORNERS " + std::to_string(static_cast<int>(atCorners)) + "\n";
 }
 
 const std::string_view kMeshVertex = R"(
@@ -34,11 +34,26 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 flat out vec4 vColor;
+#if AT_CORNERS > 0
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+#endif
 #if CORNER_POINT_COUNT > 0
 // The lights blended from the corners: the fragment shader's falloff, at each vertex.
 uniform vec4 uCornerPointPos[CORNER_POINT_COUNT];
 uniform vec3 uCornerPointColor[CORNER_POINT_COUNT];
-out vec3 vCornerLight;
+#endif
+#if CORNER_POINT_COUNT > 0 || AT_CORNERS > 0
+// The light worked out here (AT_CORNERS 2: the finished colour), blended across the triangle.
+out vec3 vLight;
+#endif
+#if AT_CORNERS == 2
+// The fragment shader's shoulder, worked out here instead.
+vec3 Shoulder(vec3 c) {
+    vec3 over = max(c - 0.75, 0.0);
+    return min(c, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
+}
 #endif
 void main() {
     vec4 w = aModel * vec4(aPos * aShapeScale, 1.0);
@@ -51,10 +66,17 @@ void main() {
     vNormal = aNormalMat * aNormal;
     vUv = aUv;
     vColor = aColor;
-#if CORNER_POINT_COUNT > 0
+#if CORNER_POINT_COUNT > 0 || AT_CORNERS > 0
     {
         vec3 n = normalize(vNormal);
+#if AT_CORNERS > 0
+        // One normal at all three corners, so it stays of unit length across the triangle.
+        vNormal = n;
+        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+#else
         vec3 light = vec3(0.0);
+#endif
+#if CORNER_POINT_COUNT > 0
         for (int i = 0; i < CORNER_POINT_COUNT; ++i) {
             vec3 d = uCornerPointPos[i].xyz - w.xyz;
             float dist = length(d);
@@ -62,7 +84,12 @@ void main() {
             float a = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
             light += uCornerPointColor[i] * (a * a) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
-        vCornerLight = light;
+#endif
+#if AT_CORNERS == 2
+        vLight = Shoulder(aColor.rgb * light);
+#else
+        vLight = light;
+#endif
     }
 #endif
     gl_Position = uViewProj * w;
@@ -74,16 +101,18 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 flat in vec4 vColor;
-#if CORNER_POINT_COUNT > 0
-in vec3 vCornerLight;
+#if CORNER_POINT_COUNT > 0 || AT_CORNERS > 0
+in vec3 vLight;
 #endif
 out vec4 fragColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
+#if AT_CORNERS == 0
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+#endif
 #if POINT_COUNT > 0
 uniform vec4 uPointPos[POINT_COUNT];
 uniform vec3 uPointColor[POINT_COUNT];
@@ -94,13 +123,21 @@ void main() {
     base *= texture(uTex, vUv * uTexScale);
 #endif
     vec3 c = base.rgb;
-#if !UNLIT
+#if AT_CORNERS == 2
+    c = vLight;
+#elif !UNLIT
     {
+#if AT_CORNERS == 1
+        // Front faces only, of unit normals.
+        vec3 n = vNormal;
+        vec3 light = vLight;
+#else
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
 #if CORNER_POINT_COUNT > 0
-        light += vCornerLight;
+        light += vLight;
+#endif
 #endif
 #if POINT_COUNT > 0
         for (int i = 0; i < POINT_COUNT; ++i) {

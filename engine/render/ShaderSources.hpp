@@ -30,7 +30,8 @@ namespace shaders {
 
 /// Meshes: lit by ambient, sun and POINT_COUNT point lights, TEXTURED or not, or UNLIT; per
 /// instance (or per draw) model matrix, normal matrix and shape scale; grown along the
-/// direction from a centre for outlines.
+/// direction from a centre for outlines. AT_CORNERS 1 works the ambient, sun and corner
+/// lights out at the corners, 2 the whole colour: for front faces of facetted meshes only.
 extern const std::string_view kMeshVertex;
 extern const std::string_view kMeshFragment;
 /// The procedural sky on one triangle covering the screen at the far plane.
@@ -40,8 +41,16 @@ extern const std::string_view kSkyFragment;
 extern const std::string_view kFlatVertex;
 extern const std::string_view kFlatFragment;
 
+/// How much of a mesh's lighting its program works out at the corners (see Mesh::facetted).
+enum class AtCorners {
+    Nothing, ///< only the corner lights; ambient and sun per pixel
+    Light,   ///< ambient, sun and the corner lights; the colour and the point lights per pixel
+    Colour,  ///< everything: the pixel takes its triangle's blended colour
+};
+
 /// The #define lines that pick one mesh program variant.
-std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit);
+std::string MeshVariantDefines(int perPixelLights, int perCornerLights, bool textured, bool unlit,
+                               AtCorners atCorners = AtCorners::Nothing);
 
 } // namespace shaders
 

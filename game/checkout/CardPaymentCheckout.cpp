@@ -1,13 +1,10 @@
 #include "game/checkout/CardPaymentCheckout.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/MoneyFormat.hpp"
-#include "game/core/SavedRanges.hpp"
-#include "game/core/SharedPref.hpp"
 
 namespace game {
 
@@ -61,10 +58,12 @@ void CardPaymentCheckout::RemoveLast() {
 void CardPaymentCheckout::ResetAll() { SetUI(total); }
 
 void CardPaymentCheckout::CompletePayment() {
-    // The typed amount is never compared with the total: the total is what is credited.
-    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
     gameObject()->SetActive(false);
-    if (checkoutHandler) checkoutHandler->CompleteCheckout(total);
+    // The typed amount is never compared with the total: the total is what the booking credits.
+    if (checkoutHandler)
+        checkoutHandler->CompleteCheckout(total);
+    else
+        engine::Log::Warning("The card panel has no counter to book the sale at; nothing is credited.");
 }
 
 void CardPaymentCheckout::UpdateConfirm() {

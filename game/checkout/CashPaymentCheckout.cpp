@@ -1,12 +1,10 @@
 #include "game/checkout/CashPaymentCheckout.hpp"
 
-#include "engine/platform/Prefs.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/checkout/CheckoutHandler.hpp"
 #include "game/core/MoneyFormat.hpp"
-#include "game/core/SavedRanges.hpp"
-#include "game/core/SharedPref.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "game/frontend/SoundData.hpp"
 #include "game/frontend/SoundManager.hpp"
@@ -76,8 +74,11 @@ void CashPaymentCheckout::ResetAll() { SetUI(recieved, total); }
 void CashPaymentCheckout::CompletePayment() {
     Play(SoundName::CheckOut);
     gameObject()->SetActive(false);
-    if (checkoutHandler) checkoutHandler->CompleteCheckout(total);
-    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
+    // The booking credits the total.
+    if (checkoutHandler)
+        checkoutHandler->CompleteCheckout(total);
+    else
+        engine::Log::Warning("The cash panel has no counter to book the sale at; nothing is credited.");
 }
 
 } // namespace game

@@ -225,14 +225,13 @@ engine::Task CheckoutHandler::AutoServeRoutine() {
     co_await engine::WaitMilliseconds{2000};
 
     Play(SoundName::CheckOut);
-    const float total = totalPayableAmount;
-    // The cash before the booking, as a payment panel does: the XP the booking grants is flushed
-    // at once, and must never reach the disk without the money of the same sale.
-    if (isStarted) engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
-    CompleteCheckout(total);
+    CompleteCheckout(totalPayableAmount);
 }
 
 bool CheckoutHandler::BillItem(Product& product) {
+    // Each item is charged once, whoever scans it: the player, or the automatic serving beside them.
+    if (!product.canCheckout) return false;
+    product.canCheckout = false;
     totalPayableAmount += product.myCurrentPrice;
     if (total3DTxt) total3DTxt->text = MoneyFormat::Dollars(totalPayableAmount, "#.00");
     --productCount;
@@ -306,13 +305,16 @@ void CheckoutHandler::StartPayment() {
     }
 }
 
-void CheckoutHandler::CompleteCheckout(float total) {
+bool CheckoutHandler::CompleteCheckout(float total) {
     if (!isStarted) {
-        // A second confirmation of the same sale, or one with no sale at all, would lower the
-        // shelves and grant XP again.
+        // A second confirmation of the same sale, or one with no sale at all, would credit the
+        // cash, lower the shelves and grant XP again.
         engine::Log::Warning("No sale is in progress at the counter; nothing is booked.");
-        return;
+        return false;
     }
+    // The sale's cash with its booking, whichever way it was paid, and before the XP, which is
+    // flushed at once.
+    engine::Prefs::SetFloat(SharedPref::Cash, SavedRanges::Cash.Read(SharedPref::Cash, 100.0f) + total);
     engine::Analytics::LogEvent("Customer_CompleteChecked", AnalyticsParameter, AnalyticsValue);
     if (total3DTxt) total3DTxt->text = "$00.00";
 
@@ -335,6 +337,7 @@ void CheckoutHandler::CompleteCheckout(float total) {
     if (XPManager* xp = XPManager::Instance()) xp->GainXP(engine::math::TruncateToInt(total));
 
     OfferNextDayWhenQueueEmpty();
+    return true;
 }
 
 void CheckoutHandler::SendServedOut() {

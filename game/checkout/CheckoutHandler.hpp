@@ -68,8 +68,10 @@ public:
     /// The payment panel was closed unsettled: the customer holds the card or cash out again, and
     /// the next StartPayment opens the panel afresh. Nothing happens while no payment is open.
     void PutBackPayment();
-    /// Books the sale of the served customer for `total`: shelves lowered and saved, queue refilled, XP granted.
-    void CompleteCheckout(float total);
+    /// Books the sale of the served customer for `total`: its cash credited, shelves lowered and
+    /// saved, queue refilled, XP granted. With no sale in progress it books and credits nothing,
+    /// and says so: false.
+    bool CompleteCheckout(float total);
     /// Routine: after 4 s shows the next-day button if the day is over.
     engine::Task DelayOnNextdayBtn();
     /// Scans the item under `screenPosition` (pixels, origin bottom-left) through checkoutCamera.

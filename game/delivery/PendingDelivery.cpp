@@ -189,6 +189,7 @@ engine::Task PendingDelivery::StartProductTimer() {
         if (SpeedUpStatic) {
             timer = 0.0f;
             SpeedUpStatic = false;
+            ++SpeedUpsSpent;
         }
         ProductAmounts* current = line();
         if (!current) co_return;

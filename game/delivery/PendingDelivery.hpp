@@ -42,6 +42,9 @@ public:
     std::vector<engine::Ref<engine::Transform>> boxPos; ///< drop points of delivered boxes
     engine::Ref<engine::Text> lightTxt;                 ///< light price of ending the running countdown
     static inline bool SpeedUpStatic = false;           ///< the running countdown ends at its next tick
+    /// Speed-ups that have ended a countdown so far (paid in the frame of a tick, one is set and
+    /// spent within that frame).
+    static inline long long SpeedUpsSpent = 0;
 
     FIELDS(deliveryObj, timeTxt, productAmounts, deliveryBoxes, currentIndex, timerState, bankBtn, x1, x3, boxPos,
            lightTxt)

@@ -212,6 +212,8 @@ StoreHud BuildStoreHud(const std::vector<float>& denominations) {
         ui::MakeRect("Next Day Panel", root, RectSpec::At({0.0f, 1.0f}, {20.0f, -392.0f}, {330.0f, 84.0f}))->gameObject();
     hud.nextDay = ui::MakeButton("Next Day Button", hud.nextDayPanel->transform(), RectSpec::Stretch(), "Next Day",
                                  GoColor);
+    // Placed against the counter's view, which no language mirrors: it keeps its side in Arabic.
+    hud.nextDayPanel->GetComponent<engine::RectTransform>()->layoutDirection = engine::LayoutDirection::LeftToRight;
     hud.nextDay->gameObject()->SetActive(false);
 
     // Popups.

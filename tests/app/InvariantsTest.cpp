@@ -31,7 +31,7 @@ constexpr double Frame = 1.0 / 60.0;
 
 /// What the checks look at, and no more: a button to press, a loading screen (down), the
 /// ground of the store and the pavement with the player on it, and the deliveries with a box of
-/// twelve flour.
+/// twelve flour and a point to drop it at.
 void BuildScene(Scene&) {
     Canvas* hud = UiBuilder::MakeCanvas("HUD", 0);
     UiBuilder::MakeButton("Open", hud->transform(), RectSpec::At({0, 1}, {40, -40}, {240, 120}), "Open");
@@ -57,7 +57,11 @@ void BuildScene(Scene&) {
     flour->productAmount.myProductType = game::ProductType::Flour;
     for (int i = 0; i < 12; ++i) flour->myObjects.emplace_back(GameObject::Create("Item", box->transform())->transform());
     box->SetActive(false);
-    GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>()->deliveryBoxes.emplace_back(flour);
+    auto* deliveries = GameObject::Create("PendingDelivery")->AddComponent<game::PendingDelivery>();
+    deliveries->deliveryBoxes.emplace_back(flour);
+    GameObject* drop = GameObject::Create("Drop");
+    drop->transform()->SetPosition({0, 0, 10});
+    deliveries->boxPos.emplace_back(drop->transform());
 }
 
 class InvariantsTest : public ::testing::Test {
@@ -113,6 +117,84 @@ TEST_F(InvariantsTest, CashOrLightChangedByNothingBreaksUnlessAScriptSetIt) {
     Prefs::SetInt("Light", 45);
     EXPECT_EQ(Play(Frame), "cash went from $160.00 to $160.00 and light from 50 to 45 in a frame where nothing that "
                            "pays or earns happened");
+}
+
+TEST_F(InvariantsTest, ASpeedUpIsExplainedInWhicheverFrameOfTheCountdownItIsPaid) {
+    // One speed-up a line, each paid a frame later into its line's countdown than the one before:
+    // over a tick's period one is paid in the very frame of a tick, which spends it at once.
+    auto* deliveries = engine.FindObjectOfType<game::PendingDelivery>();
+    const int period = static_cast<int>(game::PendingDelivery::TickSeconds / Frame) + 2;
+    for (int i = 0; i < period; ++i) {
+        game::ProductAmounts line;
+        line.myProductType = game::ProductType::Flour;
+        line.totalAmount = 1;
+        line.deliveryTime = 300.0f;
+        line.light = 5;
+        deliveries->productAmounts.push_back(line);
+    }
+    deliveries->Save();
+    Prefs::SetInt("Light", 5 * period);
+    engine.Frame(); // the countdown starts
+    invariants->Rebase();
+    for (int wait = 0; wait < period; ++wait) {
+        SCOPED_TRACE(wait);
+        const std::int32_t running = deliveries->currentIndex;
+        ASSERT_EQ(Play(wait * Frame), "");
+        deliveries->SpeedUp(true);
+        ASSERT_EQ(Play(Frame), "");
+        for (int frames = 0; deliveries->currentIndex == running && frames < period; ++frames) ASSERT_EQ(Play(Frame), "");
+        ASSERT_EQ(deliveries->currentIndex, running + 1) << "the line ended at the next tick";
+    }
+    EXPECT_EQ(Prefs::GetInt("Light", 50), 0);
+    // Light taken while a line merely counts down is still no speed-up.
+    ASSERT_EQ(Play(game::PendingDelivery::TickSeconds), "");
+    Prefs::SetInt("Light", 10);
+    EXPECT_NE(Play(Frame), "");
+}
+
+TEST_F(InvariantsTest, ASpeedUpSpentInTheFrameTheLineBeforeIsForgottenIsExplained) {
+    // The random player once stocked the box of the line before the running one in the very frame
+    // its speed-up was paid and spent: the used line is forgotten and the running one moves up a
+    // place. Each line's box is used a frame later into the next line's countdown than the one
+    // before, so over a tick's period one is used in the frame of a tick.
+    auto* deliveries = engine.FindObjectOfType<game::PendingDelivery>();
+    const int period = static_cast<int>(game::PendingDelivery::TickSeconds / Frame) + 2;
+    for (int i = 0; i <= period + 1; ++i) {
+        game::ProductAmounts line;
+        line.myProductType = game::ProductType::Flour;
+        line.totalAmount = 1;
+        line.deliveryTime = i == 0 ? 1.0f : 300.0f;
+        line.light = 5;
+        deliveries->productAmounts.push_back(line);
+    }
+    deliveries->Save();
+    Prefs::SetInt("Light", 5 * period);
+    engine.Frame(); // the countdown starts
+    invariants->Rebase();
+    for (int frames = 0; deliveries->currentIndex == 0 && frames < period; ++frames) ASSERT_EQ(Play(Frame), "");
+    game::Shelf shelf;
+    shelf.isOccupied = true;
+    for (int wait = 0; wait < period; ++wait) {
+        SCOPED_TRACE(wait);
+        const int delivered = deliveries->currentIndex - 1;
+        for (int frames = 0; !deliveries->CanUseBox(delivered) && frames < 300; ++frames) ASSERT_EQ(Play(Frame), "");
+        ASSERT_TRUE(deliveries->CanUseBox(delivered)) << "the line before the running one has its box";
+        ASSERT_EQ(Play(1.0 + wait * Frame), ""); // its dropping is over, so using it forgets the line
+        const std::int32_t lines = static_cast<std::int32_t>(deliveries->productAmounts.size());
+        const long long spent = game::PendingDelivery::SpeedUpsSpent;
+        // The box's twelve flour onto a shelf, and the running line sped up, in one frame.
+        ASSERT_TRUE(deliveries->MarkBoxUsed(delivered));
+        shelf.currentItemIndex += 12;
+        Prefs::SetString("Rack1ShelfDataTest", game::SaveCodec::Encode(shelf));
+        deliveries->SpeedUp(true);
+        ASSERT_EQ(static_cast<std::int32_t>(deliveries->productAmounts.size()), lines - 1) << "the used line is forgotten";
+        ASSERT_EQ(Play(Frame), "");
+        for (int frames = 0; game::PendingDelivery::SpeedUpsSpent == spent && frames < period; ++frames)
+            ASSERT_EQ(Play(Frame), "");
+        ASSERT_EQ(game::PendingDelivery::SpeedUpsSpent, spent + 1) << "the line ended at the next tick";
+    }
+    EXPECT_EQ(Prefs::GetInt("Light", 50), 0);
+    EXPECT_EQ(Play(game::PendingDelivery::TickSeconds + app::InvariantItemSettleSeconds), "");
 }
 
 TEST_F(InvariantsTest, ALoadingScreenUpForMoreThanFifteenSecondsBreaks) {

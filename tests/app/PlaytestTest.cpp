@@ -668,6 +668,36 @@ TEST_F(Playtest, WhatBlocksAPlayerBlocksTheDriver) {
     }
 }
 
+/// Destroys its object after a few frames, as a scene change or a used box does.
+class GoesAway : public Component {
+public:
+    int frames = 3;
+    void Update() override {
+        if (--frames == 0) Destroy(gameObject());
+    }
+};
+
+TEST_F(Playtest, WhatGoesAwayDuringAWalkOrAnAimEndsItWithAReason) {
+    const struct {
+        const char* script;
+        const char* output;
+    } cases[] = {
+        {"walk Box", "line 1: walk Box: Box is gone (destroyed on the way)\n"},
+        {"aim Box", "line 1: aim Box: Box is gone (destroyed while the view turned)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        SceneManager::LoadScene(TestScene);
+        engine.Frame();
+        engine.Frame();
+        player()->transform()->SetLocalRotation(math::Euler(0, -60, 0));
+        Find("Box")->AddComponent<GoesAway>();
+        const Outcome outcome = Run(c.script);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.output, c.output);
+    }
+}
+
 TEST_F(Playtest, RunsAScriptFileAndRefusesOneItCannotRead) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "playtest-test-script.play";
     {

@@ -5,7 +5,6 @@
 
 #include "engine/core/StopRequest.hpp"
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,7 +15,6 @@ namespace {
 /// after main has returned.
 struct InFlight {
     std::mutex mutex;
-    std::condition_variable done;
     int running = 0;
 };
 
@@ -41,7 +39,6 @@ std::future<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
         InFlight& checks = Checks();
         std::lock_guard lock(checks.mutex);
         --checks.running;
-        checks.done.notify_all();
     }).detach();
     return result;
 }
@@ -50,9 +47,13 @@ bool Analytics::WaitForChecks(std::chrono::milliseconds limit) {
     InFlight& checks = Checks();
     std::unique_lock lock(checks.mutex);
     const auto until = std::chrono::steady_clock::now() + limit;
-    // Woken when a check ends; a stop request is looked at every few milliseconds.
-    while (checks.running > 0 && !StopRequest::Raised() && std::chrono::steady_clock::now() < until)
-        checks.done.wait_for(lock, std::chrono::milliseconds(5));
+    // Looked at every millisecond, with a relative sleep: a stop request cannot notify, and a
+    // wait until a deadline of the steady clock hangs under a shifted clock (faketime).
+    while (checks.running > 0 && !StopRequest::Raised() && std::chrono::steady_clock::now() < until) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+    }
     return checks.running == 0;
 }
 

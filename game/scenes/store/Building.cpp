@@ -52,8 +52,7 @@ Building BuildBuilding(const StoreLayout& l) {
     const float halfW = l.width * 0.5f;
     const float h = l.wallHeight;
 
-    // The floor and ceiling are drawn in tiles, each lit only by the lamps over it (the walls
-    // are reached by two or three lamps each, which they would keep).
+    // The floor and ceiling are drawn in tiles, each lit only by the lamps over it.
     TileFace(MakeWalkable("Floor", root, {l.width, 0.2f, l.depth}, {0.0f, -0.1f, l.depth * 0.5f}, FloorColor),
              {l.width, 0.2f, l.depth}, {0.0f, 1.0f, 0.0f});
     MakeWalkable("Pavement", root, {l.pavementWidth, 0.2f, l.pavementDepth}, {0.0f, -0.1f, -l.pavementDepth * 0.5f},
@@ -61,9 +60,15 @@ Building BuildBuilding(const StoreLayout& l) {
     BuildStreet(l, root);
 
     const Material wall = Material::Colored(WallColor);
-    MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall);
-    MakeWall("Left Wall", root, {0.2f, h, l.depth}, {-halfW - 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
-    MakeWall("Right Wall", root, {0.2f, h, l.depth}, {halfW + 0.1f, h * 0.5f, l.depth * 0.5f}, wall);
+    // The walls in tiles of cells small enough beside the lamps' distance (2.7 m and more) for
+    // every lamp to be blended from the corners: no light is left per pixel on them.
+    constexpr float cell = 1.1f;
+    TileFace(MakeWall("Back Wall", root, {l.width + 0.4f, h, 0.2f}, {0.0f, h * 0.5f, l.depth + 0.1f}, wall),
+             {l.width + 0.4f, h, 0.2f}, {0.0f, 0.0f, -1.0f}, cell);
+    TileFace(MakeWall("Left Wall", root, {0.2f, h, l.depth}, {-halfW - 0.1f, h * 0.5f, l.depth * 0.5f}, wall),
+             {0.2f, h, l.depth}, {1.0f, 0.0f, 0.0f}, cell);
+    TileFace(MakeWall("Right Wall", root, {0.2f, h, l.depth}, {halfW + 0.1f, h * 0.5f, l.depth * 0.5f}, wall),
+             {0.2f, h, l.depth}, {-1.0f, 0.0f, 0.0f}, cell);
     TileFace(MakeSolid("Ceiling", root, Mesh::Box({l.width + 0.4f, 0.1f, l.depth + 0.2f}),
                        Material::Colored({0.95f, 0.95f, 0.95f, 1.0f}), {0.0f, h + 0.05f, l.depth * 0.5f}),
              {l.width + 0.4f, 0.1f, l.depth + 0.2f}, {0.0f, -1.0f, 0.0f});

@@ -18,9 +18,6 @@ namespace {
 
 /// Largest tile side (metres): a tile gets the lamps that reach it, so smaller tiles get fewer.
 constexpr float kTile = 4.0f;
-/// Largest cell side: the lamps beyond a tile's strongest two are blended from the cells'
-/// corners, close enough to the per-pixel result over this span.
-constexpr float kCell = 1.4f;
 /// The face keeps a border of its own this wide, so its outline is the box's to the last bit
 /// (where it meets the next face or the street beyond the glass)...
 constexpr float kBorder = 0.02f;
@@ -91,7 +88,7 @@ struct Builder {
 
 } // namespace
 
-void TileFace(engine::GameObject* block, Vector3 size, Vector3 inward) {
+void TileFace(engine::GameObject* block, Vector3 size, Vector3 inward, float cell) {
     auto* renderer = block->GetComponent<engine::MeshRenderer>();
     if (!renderer) return;
     const Vector3 half = size * 0.5f;
@@ -114,8 +111,9 @@ void TileFace(engine::GameObject* block, Vector3 size, Vector3 inward) {
     const int across = static_cast<int>(std::ceil(middle.x / kTile)), down = static_cast<int>(std::ceil(middle.y / kTile));
     const Vector2 tile(middle.x / static_cast<float>(across), middle.y / static_cast<float>(down));
     Builder piece;
-    piece.Grid(inward, tile + Vector2(2.0f * kOverlap), static_cast<int>(std::ceil(tile.x / kCell)),
-               static_cast<int>(std::ceil(tile.y / kCell)));
+    cell = std::max(cell, 0.05f);
+    piece.Grid(inward, tile + Vector2(2.0f * kOverlap), static_cast<int>(std::ceil(tile.x / cell)),
+               static_cast<int>(std::ceil(tile.y / cell)));
     const auto tileMesh = piece.Build();
     const Vector3 faceCentre = inward * glm::dot(glm::abs(inward), half);
     for (int i = 0; i < across; ++i)

@@ -114,6 +114,20 @@ TEST_F(Controller, PushedOutOfABoxThatAppearsAroundIt) {
     EXPECT_NEAR(feet().z, 0.0f, 0.02f);
 }
 
+TEST_F(Controller, ASimulatedBodyOverItIsPushedAsideAndNeverPushesIt) {
+    // A box dropped or falling onto the player, with a thin wall behind the player: the box used
+    // to push the player out of it, through the wall.
+    Box("Wall", {-0.6f, 1, 0}, {0.2f, 2, 4});
+    BoxCollider* box = Box("Dropped", {0.15f, 1.2f, 0}, {0.6f, 0.6f, 0.6f}); // deep in the capsule, a little to +X
+    box->gameObject()->AddComponent<Rigidbody>();
+    for (int i = 0; i < 30; ++i) {
+        player->Move({0, -0.05f, 0});
+        engine.Frame();
+        ASSERT_NEAR(feet().x, 0.0f, 0.02f) << "frame " << i;
+    }
+    EXPECT_GT(box->transform()->position().x, 0.5f) << "the simulation moved the box off the player";
+}
+
 TEST_F(Controller, WhatItCarriesAheadNeitherStopsNorPushesIt) {
     // Furniture held ahead is no child of the player, and looking down brings it onto the player.
     BoxCollider* unit = Box("Unit", {0.6f, 1, 0}, {0.6f, 2, 2}); // overlaps the capsule by 0.2 on +X

@@ -86,6 +86,22 @@ TEST(Mesh, FactoriesShareMeshesOfEqualParameters) {
     EXPECT_EQ(Mesh::Plane()->vertices()[0].normal, Vector3(0, 1, 0));
 }
 
+// A mesh is facetted while every triangle's corners share one normal: hard-edged shapes are,
+// rounded ones are not, nor is one triangle whose corners disagree.
+TEST(Mesh, FacettedWhereEveryTriangleHasOneNormal) {
+    const std::pair<std::shared_ptr<const Mesh>, bool> cases[] = {
+        {Mesh::Box({1, 2, 3}), true},          {Mesh::Plane({4, 2}), true},
+        {Mesh::Quad({1, 2}), true},            {Mesh::Sphere(0.5f, 8), false},
+        {Mesh::Cylinder(0.25f, 2.0f, 6), false}, {Mesh::Capsule(0.3f, 1.8f, 6), false},
+        {Mesh::RoundedBox({2, 1, 0.5f}, 0.1f), false},
+        {std::make_shared<const Mesh>(std::vector<Vertex>{{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
+                                                          {{0, 0, 1}, {0, 1, 0}}, {{1, 0, 1}, {0.6f, 0.8f, 0}}},
+                                      std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3}),
+         false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first->facetted(), cases[i].second) << "case " << i;
+}
+
 TEST(Mesh, OutOfRangeIndicesAndCollapsedTrianglesAreDropped) {
     Mesh mesh({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 0, 0}}}, {0, 1, 2, 0, 1, 7, 0, 1, 3, 2, 2, 0, 0, 2});
     // Kept: 0 1 2. Dropped: an index past the vertices, corners 1 and 3 at one place, a repeated

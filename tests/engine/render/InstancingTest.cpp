@@ -124,10 +124,11 @@ TEST_F(Instancing, GivesThePictureOfSeparateDraws) {
     int differing = 0;
     for (std::size_t i = 0; i < alone.size(); ++i) differing += alone[i] != together[i];
     EXPECT_EQ(differing, 0);
-    // The boxes the lamp reaches, the others (the red one among them) and the glass: three
-    // calls for the eight.
+    // The boxes the lamp reaches per pixel (too close for their corners), those it reaches
+    // blended from their corners, the others (the red one among them) and the glass: four calls
+    // for the eight.
     EXPECT_LT(togetherCalls, aloneCalls);
-    EXPECT_LE(togetherCalls, aloneCalls - 8 + 3);
+    EXPECT_LE(togetherCalls, aloneCalls - 8 + 4);
 }
 
 /// A flat square of `size` metres facing up, in `cells` x `cells` cells.
@@ -178,6 +179,74 @@ TEST_F(Instancing, LightsBlendedFromTheCornersLookAsWorkedOutPerPixel) {
     }
     EXPECT_GT(lit, kWidth * kHeight / 3) << "the floor should fill much of the view";
     EXPECT_LE(off, kWidth * kHeight / 500);
+}
+
+/// `mesh` with one corner's normal turned by a hair, so it is no longer facetted and is lit per
+/// pixel: the same picture, worked out the other way.
+std::shared_ptr<const Mesh> SmoothTwin(const Mesh& mesh) {
+    std::vector<Vertex> vertices = mesh.vertices();
+    vertices[0].normal = glm::normalize(vertices[0].normal + Vector3(1e-4f, 2e-4f, -1e-4f));
+    return std::make_shared<const Mesh>(std::move(vertices), mesh.indices());
+}
+
+// Facetted meshes (boxes turned every way, one stretched, one textured, a floor under a lamp
+// close enough to be worked out per pixel and one far enough to blend) take their light from
+// their corners, and their whole colour where nothing is left per pixel: the picture is the
+// one their per-pixel twins give.
+TEST_F(Instancing, FacettedMeshesLitAtTheirCornersLookAsLitPerPixel) {
+    CameraLookingAtTheOrigin({0.5f, 2.5f, -4.0f});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->LookAt(Vector3(0.4f, -1.0f, 0.7f));
+    auto* sunLight = sun->AddComponent<Light>();
+    sunLight->type = Light::Type::Directional;
+    sunLight->intensity = 0.9f;
+    for (auto [at, range] : {std::pair{Vector3(-1.0f, 0.6f, -0.5f), 2.5f}, std::pair{Vector3(2.0f, 3.5f, 3.0f), 6.0f}}) {
+        GameObject* lamp = GameObject::Create("Lamp");
+        lamp->transform()->SetPosition(at);
+        auto* light = lamp->AddComponent<Light>();
+        light->type = Light::Type::Point;
+        light->range = range;
+    }
+    auto checks = std::make_shared<Texture>(4, 4, Color(0.9f, 0.8f, 0.2f, 1.0f));
+    checks->filter = Texture::Filter::Point;
+    for (int i = 0; i < 4; ++i) checks->SetPixel(i, 3 - i, Color(0.1f, 0.2f, 0.8f, 1.0f));
+    checks->Apply();
+    Material textured = Material::Colored(Color(1.0f));
+    textured.mainTexture = checks;
+
+    std::vector<MeshRenderer*> drawn;
+    auto place = [&](std::shared_ptr<const Mesh> mesh, Vector3 at, Vector3 turn, Vector3 scale, const Material& m) {
+        GameObject* go = GameObject::Create("Part");
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalEulerAngles(turn);
+        go->transform()->SetLocalScale(scale);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->Set(std::move(mesh), m);
+        drawn.push_back(r);
+    };
+    place(Floor(6.0f, 12), {0.0f, -0.5f, 0.0f}, {}, Vector3(1.0f), Material::Colored(Color(0.85f, 0.8f, 0.7f, 1.0f)));
+    for (int i = 0; i < 4; ++i)
+        place(Mesh::Box(), {-1.8f + 1.2f * static_cast<float>(i), 0.2f, 0.3f * static_cast<float>(i % 2)},
+              {20.0f * static_cast<float>(i), 35.0f + 40.0f * static_cast<float>(i), 10.0f * static_cast<float>(i)},
+              i == 1 ? Vector3(0.4f, 1.2f, 0.7f) : Vector3(0.7f), Material::Colored(Color(0.9f, 0.5f, 0.3f, 1.0f)));
+    place(Mesh::Box(), {0.4f, 1.2f, 1.0f}, {0.0f, 30.0f, 0.0f}, Vector3(0.8f), textured);
+    for (MeshRenderer* r : drawn) ASSERT_TRUE(r->mesh->facetted());
+    const auto atCorners = Draw(true);
+    for (MeshRenderer* r : drawn) r->mesh = SmoothTwin(*r->mesh);
+    ASSERT_FALSE(drawn[0]->mesh->facetted());
+    const auto perPixel = Draw(true);
+
+    int covered = 0, off = 0;
+    for (std::size_t i = 0; i < perPixel.size(); i += 4) {
+        if (perPixel[i] != perPixel[0] || perPixel[i + 1] != perPixel[1]) ++covered;
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>(perPixel[i + c]) - static_cast<int>(atCorners[i + c])) > 1) {
+                ++off;
+                break;
+            }
+    }
+    EXPECT_GT(covered, kWidth * kHeight / 2) << "the floor and boxes should fill most of the view";
+    EXPECT_EQ(off, 0);
 }
 
 class WorldTexts : public Instancing {

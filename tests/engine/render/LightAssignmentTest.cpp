@@ -35,8 +35,8 @@ protected:
 };
 
 // A flat 1 m box on the floor with lamps at several distances: the strongest two are worked out
-// per pixel, the others per corner while the mesh's edges are short beside their distance, per
-// pixel when not; a lamp at the very end of its reach adds nothing and is left out, like one
+// per pixel (on a curved mesh; a facetted one blends them too where it can), the others per
+// corner while the mesh's edges are short beside their distance, per pixel when not; a lamp at the very end of its reach adds nothing and is left out, like one
 // out of reach.
 TEST_F(LightPicking, TheStrongestPerPixelTheSmoothOnesPerCornerTheNegligibleNone) {
     const Vector3 above(0, 1, 0), side(3, 3, 0), far(0, 3, 5), edgeOfReach(8.45f, 0.1f, 0), beyond(20, 0, 0);
@@ -50,18 +50,23 @@ TEST_F(LightPicking, TheStrongestPerPixelTheSmoothOnesPerCornerTheNegligibleNone
 
     struct Case {
         float longestEdge;
+        bool facetted;
         std::vector<Vector3> perPixel, perCorner;
     };
-    // "Far" is 5.3 m from the box, "Side" 3.8 m.
+    // "Above" is 0.8 m over the box, "Side" 3.8 m from it, "Far" 5.3 m.
     const Case cases[] = {
-        {0.1f, {above, side}, {far}},   // a fine mesh: only the two strongest per pixel
-        {2.0f, {above, side}, {far}},   // still short beside "Far"'s distance
-        {3.5f, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
+        {0.1f, false, {above, side}, {far}},   // a fine mesh: only the two strongest per pixel
+        {2.0f, false, {above, side}, {far}},   // still short beside "Far"'s distance
+        {5.0f, false, {above, side, far}, {}}, // too coarse to blend "Far" from its corners
+        // A facetted mesh keeps per pixel only what it cannot blend.
+        {0.1f, true, {}, {above, side, far}},
+        {1.0f, true, {above}, {side, far}},
+        {5.0f, true, {above, side, far}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("longest edge " + std::to_string(c.longestEdge));
+        SCOPED_TRACE("longest edge " + std::to_string(c.longestEdge) + (c.facetted ? ", facetted" : ""));
         LightPick pick;
-        lights.Pick(lo, hi, c.longestEdge, pick);
+        lights.Pick(lo, hi, c.longestEdge, pick, c.facetted);
         auto [perPixel, perCorner] = Named(pick);
         // Within each group in any order: compare as sets.
         auto byX = [](const Vector3& a, const Vector3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); };

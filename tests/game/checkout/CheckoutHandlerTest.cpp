@@ -689,6 +689,42 @@ TEST_F(Counter, BookingTheSameSaleTwiceIsIgnoredTheSecondTime) {
     EXPECT_EQ(analytics.Count("Customer_CompleteChecked"), 1u);
 }
 
+TEST_F(Counter, BesideTheAutomaticServingEachItemIsChargedOnceAndAPanelConfirmedLateCreditsNothing) {
+    // The player serves at the counter while the automatic serving runs: the player scans the item
+    // and opens the payment panel, then the automatic serving books the sale. It must not charge
+    // the scanned item again, and the panel's confirmation, refused, must credit nothing.
+    counter->autoServe = true;
+    for (const PaymentState payment : {PaymentState::card, PaymentState::cash}) {
+        SCOPED_TRACE(payment == PaymentState::card ? "card" : "cash");
+        Prefs::SetFloat("Cash", 100.0f);
+        Shopper shopper = MakeShopper("Ann", {3.25f}, 1, 3);
+        counter->CanPlaceAtCheckout(true);
+        counter->StartCheckout(payment);
+        ASSERT_TRUE(engine.RunUntil([&] { return counter->productCount == 1; }, 5.0));
+        engine.RunFor(0.2); // the sale routine ends its laying out
+        counter->CheckTouchOrMouse(ScreenOf(shopper.items[0]));
+        engine.RunFor(0.2);
+        counter->StartPayment(); // the player taps the card or cash held out
+        Component* panel = payment == PaymentState::card ? static_cast<Component*>(card) : cash;
+        ASSERT_TRUE(panel->gameObject()->activeSelf());
+        ASSERT_TRUE(engine.RunUntil([&] { return !counter->isStarted; }, 15.0));
+        EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", -1.0f), 103.25f) << "the item charged once";
+        const int xp = XP();
+        log.Clear();
+        if (payment == PaymentState::card) {
+            card->AddPayment("3");
+            card->CompletePayment();
+        } else {
+            cash->AddPayment(cash->change);
+            cash->CompletePayment();
+        }
+        EXPECT_FLOAT_EQ(Prefs::GetFloat("Cash", -1.0f), 103.25f) << "no money from nothing";
+        EXPECT_EQ(XP(), xp);
+        EXPECT_TRUE(log.Contains("No sale is in progress at the counter; nothing is booked."));
+        EXPECT_FALSE(panel->gameObject()->activeSelf());
+    }
+}
+
 TEST_F(Counter, AScannedItemRemovedInFlightDoesNotBlockTheNextSale) {
     Shopper first = MakeShopper("Ann", {1.0f}, 1, 3);
     LayOut(first, PaymentState::card);

@@ -63,7 +63,8 @@ TEST_F(PaymentKeys, TheKeyboardTypesOnTheCardKeypadAndEnterConfirms) {
         engine.Frame();
     }
 
-    // Enter presses OK: the panel closes and the total is credited.
+    // Enter presses OK: the panel closes and the sale in progress is booked with its total.
+    counter()->isStarted = true;
     const float cash = Prefs::GetFloat(SharedPref::Cash, 100.0f);
     counter()->cardPaymentCheckout->SetUI(3.21f);
     panel->SetActive(true);
@@ -102,6 +103,7 @@ TEST_F(PaymentKeys, TheKeyboardTypesTheChangeTheTillGivesBackAndEnterConfirms) {
     Type({K::Backspace});
     EXPECT_EQ(TextAt("HUD/Cash Panel/Giving"), "$00.00");
 
+    counter()->isStarted = true; // a sale in progress, which the confirmation books
     const float cash = Prefs::GetFloat(SharedPref::Cash, 100.0f);
     Type({K::Keypad1, K::Keypad3, K::Comma, K::Keypad7, K::Keypad9, K::Return});
     EXPECT_FALSE(panel->activeSelf());

@@ -100,7 +100,7 @@ const Pair kMirrored[] = {
     {"top bar: a counter's icon", "HUD/Top Bar/Cash Icon", "HUD/Top Bar/Cash"},
     {"top bar: the counters before the pause button", "HUD/Top Bar/Counters", "HUD/Top Bar/Pause Button"},
 };
-// What keeps its sides: the thumbs' controls and the keypad's digits.
+// What keeps its sides: the thumbs' controls, the keypad's digits and the next-day button.
 const Pair kKept[] = {
     {"the stick left of the hand button", "HUD/Controls/Joystick", "HUD/Controls/Hand Button"},
     {"keypad: 1 before 2", "HUD/Card Panel/Key 1", "HUD/Card Panel/Key 2"},
@@ -125,6 +125,8 @@ TEST_F(Screens, ArabicMirrorsTheStoreButNotTheThumbControlsNorTheKeypad) {
             // The thumbs' controls stay at the screen's edges they were made for.
             EXPECT_LT(At("HUD/Controls/Joystick").center().x, size.x * 0.5f) << where;
             EXPECT_GT(At("HUD/Controls/Hand Button").center().x, size.x * 0.5f) << where;
+            // The next-day button is placed against the counter's view, which no language mirrors.
+            EXPECT_LT(At("HUD/Next Day Panel/Next Day Button").center().x, size.x * 0.5f) << where;
         }
     }
     // Lists and rows align right; so does a caption, against its value on its left.
