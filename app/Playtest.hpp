@@ -100,6 +100,31 @@ bool ReadPlaytestFile(const std::filesystem::path& script, std::string& text, st
 int RunPlaytestScript(engine::Engine& engine, std::string_view script, std::ostream& out,
                       PlaytestRecorder* recorder = nullptr);
 
+/// A script played a frame at a time by whoever runs the frames: RunPlaytestScript's loop, or
+/// the browser's frame callback, which must not block. Each Step runs the frame the script waits
+/// for and plays on until it waits for the next one. The script's text must outlive the run.
+class PlaytestRun {
+public:
+    /// Refuses, as RunPlaytestScript does (code 2, one line to `out`), a script with no command
+    /// or a recording cut short; Step then plays nothing.
+    PlaytestRun(engine::Engine& engine, std::string_view script, std::ostream& out,
+                PlaytestRecorder* recorder = nullptr);
+    ~PlaytestRun();
+    PlaytestRun(const PlaytestRun&) = delete;
+    PlaytestRun& operator=(const PlaytestRun&) = delete;
+
+    /// Plays on to the script's next frame (the first call plays up to its first frame, each
+    /// later one runs a frame first); false once the run is over and `out` was told how.
+    bool Step();
+    /// RunPlaytestScript's result, once Step has returned false.
+    int code() const { return code_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int code_ = 0;
+};
+
 /// One driver kept from line to line, for a player that makes the script up as it goes (the
 /// random player): what a line leaves (a held key, the log since the first line, the invariants)
 /// carries over to the next.

@@ -18,42 +18,47 @@ namespace app::playtest {
 
 using namespace engine;
 
-void Driver::Run(const Command& c) {
-    if (c.name.empty()) return;
+engine::Task Driver::Run(const Command& c) {
+    if (c.name.empty()) co_return;
+    // A command plays at once (`now`), or over frames (`over`).
     struct Entry {
         std::string_view name;
-        void (Driver::*play)(const Command&);
+        void (Driver::*now)(const Command&);
+        Task (Driver::*over)(const Command&);
         bool recorded; ///< changes state without input, so a recording writes the command itself
     };
     static constexpr Entry Commands[] = {
-        {"seed", &Driver::PlaySeed, true},
-        {"date", &Driver::PlayDate, true},
-        {"load", &Driver::PlayLoad, true},
-        {"restart", &Driver::PlayRestart, true},
-        {"invariants", &Driver::PlayInvariants, true},
-        {"set", &Driver::PlaySet, true},
-        {"wait", &Driver::PlayWait, false},
-        {"frames", &Driver::PlayFrames, false},
-        {"screen", &Driver::PlayScreen, true},
-        {"input", &Driver::PlayInput, false},
-        {"key", &Driver::PlayKey, false},
-        {"until", &Driver::PlayUntil, false},
-        {"expect", &Driver::PlayExpect, false},
-        {"aim", &Driver::PlayAim, false},
-        {"walk", &Driver::PlayWalk, false},
-        {"turn", &Driver::PlayTurn, false},
-        {"press", &Driver::PlayPress, false},
-        {"hold", &Driver::PlayHold, false},
-        {"tap", &Driver::PlayTap, false},
-        {"slide", &Driver::PlaySlide, false},
-        {"type", &Driver::PlayType, false},
+        {"seed", &Driver::PlaySeed, nullptr, true},
+        {"date", &Driver::PlayDate, nullptr, true},
+        {"load", nullptr, &Driver::PlayLoad, true},
+        {"restart", nullptr, &Driver::PlayRestart, true},
+        {"invariants", &Driver::PlayInvariants, nullptr, true},
+        {"set", &Driver::PlaySet, nullptr, true},
+        {"wait", nullptr, &Driver::PlayWait, false},
+        {"frames", nullptr, &Driver::PlayFrames, false},
+        {"screen", &Driver::PlayScreen, nullptr, true},
+        {"input", &Driver::PlayInput, nullptr, false},
+        {"key", nullptr, &Driver::PlayKey, false},
+        {"until", nullptr, &Driver::PlayUntil, false},
+        {"expect", &Driver::PlayExpect, nullptr, false},
+        {"aim", nullptr, &Driver::PlayAim, false},
+        {"walk", nullptr, &Driver::PlayWalk, false},
+        {"turn", nullptr, &Driver::PlayTurn, false},
+        {"press", nullptr, &Driver::PlayPress, false},
+        {"hold", nullptr, &Driver::PlayHold, false},
+        {"tap", nullptr, &Driver::PlayTap, false},
+        {"slide", nullptr, &Driver::PlaySlide, false},
+        {"type", nullptr, &Driver::PlayType, false},
     };
     const auto entry =
         std::find_if(std::begin(Commands), std::end(Commands), [&](const Entry& e) { return e.name == c.name; });
     if (entry == std::end(Commands)) Fail("unknown command '" + c.name + "'");
     const bool recorded = recorder_ && entry->recorded;
     if (recorded) recorder_->BeginCommand(c.line);
-    (this->*entry->play)(c);
+    if (entry->now)
+        (this->*entry->now)(c);
+    else
+        co_await (this->*entry->over)(c);
     if (recorded) recorder_->EndCommand();
 }
 
@@ -61,15 +66,15 @@ void Driver::PlaySeed(const Command& c) { Random::InitState(c.seed); }
 
 void Driver::PlayDate(const Command& c) { DeviceClock::Fix(c.date); }
 
-void Driver::PlayLoad(const Command& c) {
+Task Driver::PlayLoad(const Command& c) {
     SceneManager::LoadScene(c.buildIndex);
-    Frame(); // the load happens at the end of this frame
+    co_await Frame(); // the load happens at the end of this frame
     const Scene* active = SceneManager::GetActiveScene();
     if (!active || active->buildIndex() != c.buildIndex) Fail("scene " + c.word + " did not load (is it registered?)");
-    Frame(); // the new scene's components start
+    co_await Frame(); // the new scene's components start
 }
 
-void Driver::PlayRestart(const Command&) {
+Task Driver::PlayRestart(const Command&) {
     const Scene* active = SceneManager::GetActiveScene();
     if (!active) Fail("restart: no scene is loaded");
     const int index = active->buildIndex();
@@ -79,8 +84,8 @@ void Driver::PlayRestart(const Command&) {
         if (const std::string& broken = invariants_->AfterRestart(); !broken.empty())
             Fail("frame " + std::to_string(invariants_->brokenFrame()) + ": " + broken);
     SceneManager::LoadScene(index);
-    Frame();
-    Frame();
+    co_await Frame();
+    co_await Frame();
 }
 
 void Driver::PlayInvariants(const Command&) {
@@ -97,23 +102,23 @@ void Driver::PlaySet(const Command& c) {
     if (invariants_) invariants_->Rebase(); // what a script sets is no sale, order or reward
 }
 
-void Driver::PlayWait(const Command& c) { RunFor(c.seconds); }
+Task Driver::PlayWait(const Command& c) { co_await RunFor(c.seconds); }
 
-void Driver::PlayFrames(const Command& c) {
-    for (long long i = 0; i < c.frames; ++i) Frame();
+Task Driver::PlayFrames(const Command& c) {
+    for (long long i = 0; i < c.frames; ++i) co_await Frame();
 }
 
 void Driver::PlayScreen(const Command& c) { Screen::SetSize(c.width, c.height); }
 
 void Driver::PlayInput(const Command& c) { QueueInput(input_, c.event); }
 
-void Driver::PlayKey(const Command& c) {
+Task Driver::PlayKey(const Command& c) {
     const Key key = KeyFromName(c.path);
     if (key == Key::None) Fail("unknown key '" + c.path + "'");
     input_.QueueKey(key, true);
-    RunFor(std::max(c.seconds, 1.0 / 1000.0));
+    co_await RunFor(std::max(c.seconds, 1.0 / 1000.0));
     input_.QueueKey(key, false);
-    Settle();
+    co_await Settle();
 }
 
 } // namespace app::playtest

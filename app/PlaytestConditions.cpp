@@ -31,14 +31,14 @@ bool Compare(const T& a, const std::string& op, const T& b) {
 
 } // namespace
 
-void Driver::PlayUntil(const Command& c) {
+Task Driver::PlayUntil(const Command& c) {
     const Condition& condition = c.condition;
     const double end = Now() + c.seconds;
     Verdict verdict = Evaluate(condition);
     while (!verdict.holds) {
         if (Now() >= end - 1e-9)
             Fail(condition.source + " did not hold within " + c.word + " s: " + verdict.why);
-        Frame();
+        co_await Frame();
         verdict = Evaluate(condition);
     }
 }

@@ -11,7 +11,9 @@
 #include "engine/ui/RectTransform.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <sstream>
+#include <utility>
 
 namespace app::playtest {
 
@@ -40,24 +42,43 @@ Driver::~Driver() = default;
 
 // --- Frames ---
 
-// Every frame any command runs goes through here, so a caller that steps frames itself has one
-// place to take over.
-void Driver::Frame() {
+// Every frame any command runs goes through here: the command waits until whoever steps the
+// run (a loop, or the browser's frame callback) has run the frame.
+Task Driver::Frame() {
     if (engine_.quitRequested()) Fail("the game quit");
-    engine_.Frame();
+    co_await FrameRun{*this};
     if (invariants_)
         if (const std::string& broken = invariants_->AfterFrame(); !broken.empty())
             Fail("frame " + std::to_string(invariants_->brokenFrame()) + ": " + broken);
 }
 
-void Driver::RunFor(double seconds) {
-    const double end = Now() + seconds;
-    while (Now() < end - 1e-9) Frame();
+bool Driver::RunWaitingFrame() {
+    const std::coroutine_handle<> waiting = std::exchange(waiting_, {});
+    if (!waiting) return false;
+    engine_.Frame();
+    detail::Resume(waiting);
+    return true;
 }
 
-void Driver::Settle() {
-    for (int i = 0; i < SettleFrameLimit && input_.pendingEvents() > 0; ++i) Frame();
-    Frame();
+void Driver::RunNow(const Command& c) {
+    auto played = Run(c).release();
+    detail::Resume(played);
+    while (!played.done() && RunWaitingFrame()) {
+    }
+    const std::exception_ptr error = played.promise().error;
+    played.destroy();
+    waiting_ = {};
+    if (error) std::rethrow_exception(error);
+}
+
+Task Driver::RunFor(double seconds) {
+    const double end = Now() + seconds;
+    while (Now() < end - 1e-9) co_await Frame();
+}
+
+Task Driver::Settle() {
+    for (int i = 0; i < SettleFrameLimit && input_.pendingEvents() > 0; ++i) co_await Frame();
+    co_await Frame();
 }
 
 double Driver::Now() { return engine_.clock().NowSeconds(); }

@@ -34,37 +34,42 @@ constexpr float PointerGlowReachMetres = 2.5f;
 
 } // namespace
 
-void Driver::PlayAim(const Command& c) {
+Task Driver::PlayAim(const Command& c) {
+    GameObject* target = nullptr;
     if (c.path == TutorialPointerPath) {
         const std::vector<GameObject*> pointers = ShownPointers();
         if (pointers.empty()) Fail("aim " + c.path + ": the tutorial shows no pointer now");
-        Aim(c.path, PointedAt(pointers.back()));
+        target = PointedAt(pointers.back());
     } else {
-        Aim(c.path, RequireActive(c.path));
+        target = RequireActive(c.path);
     }
+    co_await Aim(c.path, target);
 }
 
-void Driver::PlayWalk(const Command& c) {
+Task Driver::PlayWalk(const Command& c) {
     if (c.path == TutorialPointerPath) {
         const std::vector<GameObject*> pointers = ShownPointers();
         if (pointers.empty()) Fail("walk " + c.path + ": the tutorial shows no pointer now");
-        for (const Ref<GameObject>& pointer : std::vector<Ref<GameObject>>(pointers.begin(), pointers.end())) {
+        const std::vector<Ref<GameObject>> kept(pointers.begin(), pointers.end());
+        for (const Ref<GameObject>& pointer : kept) {
             if (!pointer) Fail("walk " + c.path + ": a pointer of the tutorial went away on the way");
-            Walk(c.path + " (" + pointer->name + ")", pointer.get());
+            const std::string named = c.path + " (" + pointer->name + ")";
+            co_await Walk(named, pointer.get());
         }
     } else {
-        Walk(c.path, RequireActive(c.path));
+        co_await Walk(c.path, RequireActive(c.path));
     }
 }
 
-void Driver::PlayTurn(const Command& c) {
+Task Driver::PlayTurn(const Command& c) {
     FirstPersonController& player = RequirePlayer();
     const Vector2 perPixel = player.LookDegreesPerPixel();
     if (perPixel.x == 0.0f) Fail("turn: the view does not turn with the look input");
-    LookStroke(player, {c.floatValue / perPixel.x, 0.0f}, "(turn)");
+    const std::string path = "(turn)";
+    co_await LookStroke(player, Vector2{c.floatValue / perPixel.x, 0.0f}, path);
 }
 
-void Driver::Aim(const std::string& path, GameObject* target) {
+Task Driver::Aim(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     Camera* camera = player.camera();
     if (!camera) Fail("aim " + path + ": the player has no camera");
@@ -84,7 +89,7 @@ void Driver::Aim(const std::string& path, GameObject* target) {
         const Vector3 forward = glm::normalize(camera->transform()->forward());
         const Vector3 want = glm::normalize(toTarget);
         const float error = glm::degrees(std::acos(std::clamp(glm::dot(forward, want), -1.0f, 1.0f)));
-        if (error <= PlaytestAimToleranceDeg) return;
+        if (error <= PlaytestAimToleranceDeg) co_return;
         const std::string off = FormatNumber(std::round(error * 10.0f) / 10.0f);
         if (Now() >= deadline) Fail("aim " + path + ": the view is still " + off + " degrees off after " +
                                     FormatNumber(AimTimeoutSec) + " s");
@@ -104,18 +109,18 @@ void Driver::Aim(const std::string& path, GameObject* target) {
         Vector2 pixels{0.0f};
         if (perPixel.x != 0.0f) pixels.x = math::DeltaAngle(yawNow, yawWant) / perPixel.x;
         if (perPixel.y != 0.0f) pixels.y = (pitchNow - pitchWant) / perPixel.y;
-        LookStroke(player, pixels, path);
+        co_await LookStroke(player, pixels, path);
     }
 }
 
-void Driver::Walk(const std::string& path, GameObject* target) {
+Task Driver::Walk(const std::string& path, GameObject* target) {
     FirstPersonController& player = RequirePlayer();
     const Ref<FirstPersonController> playerRef(&player);
     const Ref<GameObject> targetRef(target); // a scene change or a used box may take it on the way
     const std::string targetName = target->name;
     Vector3 closest{0.0f};
     float distance = ReachDistance(player.transform()->position(), target, closest);
-    if (distance <= PlaytestReachMetres) return;
+    if (distance <= PlaytestReachMetres) co_return;
 
     Joystick* stick = player.joystick.get();
     const bool useStick = stick && stick->isActiveAndEnabled();
@@ -129,11 +134,11 @@ void Driver::Walk(const std::string& path, GameObject* target) {
         input_.QueueTouch(StickFinger, TouchPhase::Began, fingerAt);
     }
     std::vector<Key> held;
+    // Lets go of the stick and the keys; the caller settles the input next.
     auto release = [&] {
         if (useStick) input_.QueueTouch(StickFinger, TouchPhase::Ended, fingerAt);
         for (Key k : held) input_.QueueKey(k, false);
         held.clear();
-        Settle();
     };
 
     const double started = Now();
@@ -145,10 +150,12 @@ void Driver::Walk(const std::string& path, GameObject* target) {
         if (!playerRef) Fail("walk " + path + ": the player is gone");
         if (Now() >= deadline) {
             release();
+            co_await Settle();
             Fail("walk " + path + ": still " + away + " m away after " + FormatNumber(Now() - started) + " s");
         }
         if (Now() - lastProgress >= WalkStuckSec) {
             release();
+            co_await Settle();
             Fail("walk " + path + ": the player does not get closer (" + away +
                  " m away; movement switched off, input blocked or something in the way)");
         }
@@ -178,10 +185,11 @@ void Driver::Walk(const std::string& path, GameObject* target) {
                 if (std::find(held.begin(), held.end(), k) == held.end()) input_.QueueKey(k, true);
             held = want;
         }
-        Frame();
+        co_await Frame();
         if (!playerRef) Fail("walk " + path + ": the player is gone");
         if (!targetRef) {
             release();
+            co_await Settle();
             Fail("walk " + path + ": " + targetName + " is gone (destroyed on the way)");
         }
         distance = ReachDistance(player.transform()->position(), target, closest);
@@ -191,9 +199,10 @@ void Driver::Walk(const std::string& path, GameObject* target) {
         }
     }
     release();
+    co_await Settle();
 }
 
-void Driver::LookStroke(FirstPersonController& player, Vector2 pixels, const std::string& path) {
+Task Driver::LookStroke(FirstPersonController& player, Vector2 pixels, const std::string& path) {
     const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     // A stroke starts where the finger (or mouse) reaches the look input and stays on screen.
     Vector2 start = screen * 0.5f;
@@ -236,13 +245,13 @@ void Driver::LookStroke(FirstPersonController& player, Vector2 pixels, const std
         input_.QueueTouch(LookFinger, TouchPhase::Ended, end);
     } else {
         input_.QueueMouseMove(start);
-        Settle();
+        co_await Settle();
         input_.QueueMouseButton(1, true);
         input_.QueueMouseMove(end);
-        Frame();
+        co_await Frame();
         input_.QueueMouseButton(1, false);
     }
-    Settle();
+    co_await Settle();
 }
 
 // --- Where to go and what to look at ---

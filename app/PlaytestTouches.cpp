@@ -16,20 +16,20 @@ namespace app::playtest {
 
 using namespace engine;
 
-void Driver::PlayPress(const Command& c) { Press(c.path, 0.0); }
+Task Driver::PlayPress(const Command& c) { co_await Press(c.path, 0.0); }
 
-void Driver::PlayHold(const Command& c) { Press(c.path, c.seconds); }
+Task Driver::PlayHold(const Command& c) { co_await Press(c.path, c.seconds); }
 
-void Driver::Press(const std::string& path, double holdSeconds) {
+Task Driver::Press(const std::string& path, double holdSeconds) {
     GameObject* object = RequireActive(path);
     const Vector2 at = PressableAt(path, object);
     input_.QueueTouch(TapFinger, TouchPhase::Began, at);
-    if (holdSeconds > 0.0) RunFor(holdSeconds);
+    if (holdSeconds > 0.0) co_await RunFor(holdSeconds);
     input_.QueueTouch(TapFinger, TouchPhase::Ended, at);
-    Settle();
+    co_await Settle();
 }
 
-void Driver::PlayTap(const Command& c) {
+Task Driver::PlayTap(const Command& c) {
     const std::string& path = c.path;
     GameObject* object = RequireActive(path);
     Vector2 at{0.0f};
@@ -48,10 +48,10 @@ void Driver::PlayTap(const Command& c) {
         Fail(path + " is off the screen (at " + FormatNumber(at.x) + ", " + FormatNumber(at.y) + ")");
     input_.QueueTouch(TapFinger, TouchPhase::Began, at);
     input_.QueueTouch(TapFinger, TouchPhase::Ended, at);
-    Settle();
+    co_await Settle();
 }
 
-void Driver::PlaySlide(const Command& c) {
+Task Driver::PlaySlide(const Command& c) {
     const std::string& path = c.path;
     const std::vector<float>& fractions = c.fractions;
     GameObject* object = RequireActive(path);
@@ -64,16 +64,16 @@ void Driver::PlaySlide(const Command& c) {
     auto at = [&](float fraction) { return Vector2{r.x + r.width * fraction, r.y + r.height * 0.5f}; };
     // Down at the first point, then one move a frame: each move is one change of the value.
     input_.QueueTouch(TapFinger, TouchPhase::Began, at(fractions.front()));
-    Settle();
+    co_await Settle();
     for (std::size_t i = 1; i < fractions.size(); ++i) {
         input_.QueueTouch(TapFinger, TouchPhase::Moved, at(fractions[i]));
-        Settle();
+        co_await Settle();
     }
     input_.QueueTouch(TapFinger, TouchPhase::Ended, at(fractions.back()));
-    Settle();
+    co_await Settle();
 }
 
-void Driver::PlayType(const Command& c) {
+Task Driver::PlayType(const Command& c) {
     const std::string& path = c.path;
     GameObject* object = RequireActive(path);
     auto* field = object->GetComponent<InputField>();
@@ -81,12 +81,12 @@ void Driver::PlayType(const Command& c) {
     const Vector2 at = PressableAt(path, object);
     input_.QueueTouch(TapFinger, TouchPhase::Began, at);
     input_.QueueTouch(TapFinger, TouchPhase::Ended, at);
-    Settle();
+    co_await Settle();
     if (events_.focusedInputField() != field) Fail(path + " did not take the focus");
     input_.QueueText(c.text);
     input_.QueueKey(Key::Return, true);
     input_.QueueKey(Key::Return, false);
-    Settle();
+    co_await Settle();
 }
 
 Vector2 Driver::PressableAt(const std::string& path, GameObject* object) {

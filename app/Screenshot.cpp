@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.hpp"
 #include <zlib.h>
 
 #include <algorithm>

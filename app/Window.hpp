@@ -27,6 +27,9 @@ struct WindowOptions {
     /// Runs the frames itself instead of the window's loop (the playtest driver); its
     /// result is the exit code. Every frame it runs is drawn.
     std::function<int(engine::Engine&)> driver;
+    /// The drawing takes the size the run gives the Screen (a playtest's `screen`) rather than
+    /// giving the Screen the window's; the page's canvas does this (a playtest in the page).
+    bool sizedByScreen = false;
 };
 
 /// True when a window can be opened (an X or Wayland display is reachable).

@@ -4,7 +4,7 @@
 
 #include "bench/ImageCompare.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.hpp"
 #include <zlib.h>
 
 #include <cstdint>

@@ -19,16 +19,23 @@
 #include "game/shelves/Shelf.hpp"
 #include "game/scenes/Scenes.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #include <epoxy/gl.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include "bench/web/BenchWindow.hpp"
+#endif
+
 namespace bench {
 
+#ifndef __EMSCRIPTEN__
 /// A window with a GL 3.3 core context (ES 3.0 as a fallback), vsync off: the same request
 /// the game's window makes, without its input and sound wiring.
 struct BenchWindow {
@@ -72,11 +79,13 @@ struct BenchWindow {
         while (SDL_PollEvent(&e)) {
         }
     }
+    void Swap() { SDL_GL_SwapWindow(window); }
     ~BenchWindow() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
     }
 };
+#endif
 
 /// The game's start-up up to its scenes, with saved data in a fresh folder of its own.
 struct GameSetup {

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
             else std::printf("wrote %s\n", shot.string().c_str());
             shot.clear();
         }
-        SDL_GL_SwapWindow(window.window);
+        window.Swap();
     });
     auto take = [&](const char* name) {
         shot = outDir / name;

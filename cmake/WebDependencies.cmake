@@ -43,14 +43,15 @@ set(SUPERMARKET_HTTP_LIBS "")
 set(SUPERMARKET_GL_LIBS "")
 
 # -fexceptions: the engine catches its own exceptions (bad JSON, bad saves); emscripten's default
-# only aborts. -mtail-call: a Task awaiting another hands over by symmetric transfer, which clang
-# 14 lowers to a wasm tail call and refuses to compile without (browsers: Chrome 112, Firefox
-# 121, Safari 18.2 on). -sUSE_SDL=0: emscripten otherwise puts its built-in SDL 1.2 headers
-# (SDL.h, SDL_mixer.h...) on the include path ahead of SDL2's.
-add_compile_options(-fexceptions -mtail-call -sUSE_SDL=0)
-add_link_options(-fexceptions -mtail-call -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2
-  -sMAX_WEBGL_VERSION=2 -sFETCH=1)
-# SDL2's audio calls these JavaScript helpers; emscripten adds them only for its own SDL2 port.
-# Their names start with '$', which no shell line keeps, so they go through a file.
-file(WRITE "${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n")
-add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl2-js-helpers.txt")
+# only aborts. No -mtail-call (Chrome 112, Firefox 121, Safari 18.2 on): without it a Task hands
+# over through the engine's resume loop instead of symmetric transfer (engine/core/Task.hpp), so
+# every browser with WebGL 2 runs the game. -sUSE_SDL=0: emscripten otherwise puts its built-in
+# SDL 1.2 headers (SDL.h, SDL_mixer.h...) on the include path ahead of SDL2's.
+add_compile_options(-fexceptions -sUSE_SDL=0)
+add_link_options(-fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2
+  -sMAX_WEBGL_VERSION=2 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
+# SDL2's audio calls these JavaScript helpers, which emscripten adds only for its own SDL2 port;
+# the site's storage.js sets the environment (ENV) before main. Their names start with '$', which
+# no shell line keeps, so they go through a file.
+file(WRITE "${CMAKE_BINARY_DIR}/js-helpers.txt" "$autoResumeAudioContext\n$dynCall\n$ENV\n")
+add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/js-helpers.txt")

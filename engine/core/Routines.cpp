@@ -136,7 +136,7 @@ void Engine::ResumeWait(Wait& wait) {
     if (!state || state->cancelled || state->done) return;
     {
         RoutineScope scope(state.get());
-        wait.handle.resume();
+        detail::Resume(wait.handle);
     }
     if (state->running > 0) return;
     if (state->cancelled) {

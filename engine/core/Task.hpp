@@ -39,6 +39,34 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
 /// The routine whose code is running now (set while the scheduler resumes it).
 RoutineState* CurrentRoutine();
 
+// A Task that starts, or ends and hands back to its awaiter, passes control on without
+// growing the stack. By symmetric transfer (await_suspend returns the next coroutine) where
+// the compiler can make that a guaranteed tail call; WebAssembly without its tail-call
+// feature has none, so there (or with ENGINE_RESUME_LOOP set) await_suspend leaves the next
+// coroutine in a slot and Resume's loop resumes it once the current one has suspended.
+#if !defined(ENGINE_RESUME_LOOP) && defined(__wasm__) && !defined(__wasm_tail_call__)
+#define ENGINE_RESUME_LOOP 1
+#endif
+#if ENGINE_RESUME_LOOP
+/// The coroutine to resume next; set only between an await_suspend and its return.
+inline thread_local std::coroutine_handle<> g_resumeNext;
+using HandOffResult = void;
+inline void HandOff(std::coroutine_handle<> next) noexcept { g_resumeNext = next; }
+/// Resumes `handle` and every coroutine handed on from it, until one suspends on a wait.
+inline void Resume(std::coroutine_handle<> handle) {
+    while (handle) {
+        handle.resume();
+        handle = std::exchange(g_resumeNext, {});
+    }
+}
+#else
+using HandOffResult = std::coroutine_handle<>;
+inline std::coroutine_handle<> HandOff(std::coroutine_handle<> next) noexcept {
+    return next ? next : std::noop_coroutine();
+}
+inline void Resume(std::coroutine_handle<> handle) { handle.resume(); }
+#endif
+
 } // namespace detail
 
 class [[nodiscard]] Task {
@@ -51,9 +79,8 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                if (auto next = h.promise().continuation) return next;
-                return std::noop_coroutine();
+            detail::HandOffResult await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                return detail::HandOff(h.promise().continuation);
             }
             void await_resume() noexcept {}
         };
@@ -82,9 +109,9 @@ public:
     // Awaiting a Task runs it inside the awaiting routine and resumes when it ends;
     // an exception it threw is rethrown in the awaiting routine.
     bool await_ready() const noexcept { return done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+    detail::HandOffResult await_suspend(std::coroutine_handle<> awaiting) noexcept {
         handle_.promise().continuation = awaiting;
-        return handle_;
+        return detail::HandOff(handle_);
     }
     void await_resume() {
         if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);

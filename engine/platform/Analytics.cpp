@@ -1,15 +1,13 @@
 #include "engine/platform/Analytics.hpp"
+#include "engine/platform/AnalyticsCheck.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/StopRequest.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <array>
 #include <cerrno>
-#include <mutex>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -33,18 +31,6 @@ struct State {
 State& Analytics_() {
     static State state;
     return state;
-}
-
-/// Checks still running on their worker threads. Never destroyed: a detached worker may finish
-/// after main has returned.
-struct InFlight {
-    std::mutex mutex;
-    int running = 0;
-};
-
-InFlight& Checks() {
-    static InFlight* checks = new InFlight;
-    return *checks;
 }
 
 /// Writes all of `text`; false on any error.
@@ -107,38 +93,10 @@ const char* DependencyStatusName(DependencyStatus status) {
     return index < names.size() ? names[index] : "UnavailableOther";
 }
 
-std::future<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
-    // Settings are read here, on the caller's thread; the worker only hands the answer back.
-    std::function<DependencyStatus()> check = Analytics_().check;
-    if (!check) check = [wanted = Settings::Get("analytics_dependencies", "Available")] { return StatusNamed(wanted); };
-    std::promise<DependencyStatus> answer;
-    std::future<DependencyStatus> result = answer.get_future();
-    {
-        std::lock_guard lock(Checks().mutex);
-        ++Checks().running;
-    }
-    // Detached, unlike std::async, whose future would wait for a slow check when dropped.
-    std::thread([check = std::move(check), answer = std::move(answer)]() mutable {
-        answer.set_value(check());
-        InFlight& checks = Checks();
-        std::lock_guard lock(checks.mutex);
-        --checks.running;
-    }).detach();
-    return result;
-}
-
-bool Analytics::WaitForChecks(std::chrono::milliseconds limit) {
-    InFlight& checks = Checks();
-    std::unique_lock lock(checks.mutex);
-    const auto until = std::chrono::steady_clock::now() + limit;
-    // Looked at every millisecond, with a relative sleep: a stop request cannot notify, and a
-    // wait until a deadline of the steady clock hangs under a shifted clock (faketime).
-    while (checks.running > 0 && !StopRequest::Raised() && std::chrono::steady_clock::now() < until) {
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        lock.lock();
-    }
-    return checks.running == 0;
+std::function<DependencyStatus()> detail::DependencyCheck() {
+    // Settings are read here, on the caller's thread; a worker only hands the answer back.
+    if (std::function<DependencyStatus()> check = Analytics_().check) return check;
+    return [wanted = Settings::Get("analytics_dependencies", "Available")] { return StatusNamed(wanted); };
 }
 
 void Analytics::SetDependencyCheck(std::function<DependencyStatus()> check) { Analytics_().check = std::move(check); }

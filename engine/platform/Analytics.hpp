@@ -48,8 +48,9 @@ public:
     /// Name of the predefined log-in event.
     static constexpr const char* EventLogin = "login";
 
-    /// Starts the check (and fix) of the SDK's dependencies on a worker thread; poll the future,
-    /// never wait on it in a frame. The stand-in reports the status named by the
+    /// Starts the check (and fix) of the SDK's dependencies on a worker thread (in a browser,
+    /// which has none, it answers at once and the future is ready); poll the future, never wait
+    /// on it in a frame. The stand-in reports the status named by the
     /// "analytics_dependencies" setting ("Available" by default; an unknown name is
     /// UnavailableOther). Dropping the future never waits for the check.
     static std::future<DependencyStatus> CheckAndFixDependenciesAsync();
@@ -57,7 +58,7 @@ public:
     /// request; true when none is running. Only for runs on the stepped clock, where a frame
     /// takes no real time and an answer would otherwise land at a different frame each run.
     static bool WaitForChecks(std::chrono::milliseconds limit);
-    /// Replaces what the check does (it runs on the worker thread), so a test can hold it up;
+    /// Replaces what the check does (it runs on the worker thread, if any), so a test can hold it up;
     /// empty goes back to the setting.
     static void SetDependencyCheck(std::function<DependencyStatus()> check);
     /// Where events are appended from now on; empty keeps them in memory only. Only a regular

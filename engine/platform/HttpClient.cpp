@@ -1,187 +1,35 @@
+// The platform-neutral half of HttpClient: request ids, callbacks and their delivery on the
+// main thread. The transfers are the platform's HttpTransport.
+
 #include "engine/platform/HttpClient.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/core/StopRequest.hpp"
-
-#include <curl/curl.h>
+#include "engine/platform/HttpTransport.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
-#include <memory>
-#include <string_view>
 #include <thread>
 #include <utility>
 
 namespace engine {
-namespace {
 
-/// State of one transfer, owned by the worker thread.
-struct Transfer {
-    std::uint64_t id = 0;
-    std::string url;
-    std::string body;
-    std::string reason; ///< of the latest status line; a redirect's is replaced by the next one
-    std::size_t maxBodyBytes = 0;
-    bool tooLarge = false;
-    const std::atomic<bool>* stopping = nullptr;
-    CURL* easy = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-};
-
-std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::size_t bytes = size * count;
-    if (bytes > transfer.maxBodyBytes - transfer.body.size()) {
-        transfer.tooLarge = true;
-        return 0; // any short count makes curl abort with a write error
-    }
-    transfer.body.append(data, bytes);
-    return bytes;
-}
-
-/// Keeps the reason phrase of each status line ("HTTP/1.1 404 Not Found"); the final answer's
-/// status line comes last, after any redirects and interim answers.
-std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::size_t bytes = size * count;
-    std::string_view line(data, bytes);
-    if (line.rfind("HTTP/", 0) != 0) return bytes;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    transfer.reason.clear();
-    const std::size_t afterVersion = line.find(' ');
-    if (afterVersion == std::string_view::npos) return bytes;
-    const std::size_t afterStatus = line.find(' ', afterVersion + 1);
-    if (afterStatus == std::string_view::npos) return bytes;
-    std::string_view reason = line.substr(afterStatus + 1);
-    while (!reason.empty() && (reason.front() == ' ' || reason.front() == '\t')) reason.remove_prefix(1);
-    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.remove_suffix(1);
-    // A hostile server could send any length; a reason phrase is a few words.
-    constexpr std::size_t kMaxReasonBytes = 200;
-    transfer.reason.assign(reason.substr(0, kMaxReasonBytes));
-    return bytes;
-}
-
-/// Lets a shutdown abort a transfer that is inside a blocking step.
-int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
-}
-
-std::string TooLargeMessage(std::size_t maxBodyBytes) {
-    return "Response body is larger than " + std::to_string(maxBodyBytes) + " bytes";
-}
-
-/// Spaces are never valid in a URL but do occur in folder names of file:// URLs.
-std::string EscapeSpaces(std::string url) {
-    std::string escaped;
-    escaped.reserve(url.size());
-    for (char c : url) {
-        if (c == ' ') escaped += "%20";
-        else escaped += c;
-    }
-    return escaped;
-}
-
-std::string BuildNoProxyList() {
-    std::string list = "localhost,127.0.0.1,::1";
-    for (const char* name : {"no_proxy", "NO_PROXY"}) {
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
-            list += ',';
-            list += value;
-            break;
-        }
-    }
-    return list;
-}
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-/// Creates the easy handle with every option; returns false when curl refused it.
-bool Configure(Transfer& transfer, const HttpClient::Options& options, const std::string& noProxy) {
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr) return false;
-    transfer.easy = easy;
-    bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
-    set(CURLOPT_URL, transfer.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https,file");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, options.maxRedirects);
-    // Peer and host are verified against the CA bundle libcurl was built with (the system one).
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    set(CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    // A stalled server fails the request (and so lets the caller fall back to a cached copy)
-    // while a slow but moving download goes on.
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, std::max(1L, options.stallTimeoutMs / 1000));
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_NOPROXY, noProxy.c_str());
-    set(CURLOPT_ACCEPT_ENCODING, ""); // the cap applies to the decoded body
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-    set(CURLOPT_WRITEFUNCTION, &WriteBody);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
-    set(CURLOPT_HEADERFUNCTION, &ReadHeader);
-    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
-    set(CURLOPT_NOPROGRESS, 0L);
-    set(CURLOPT_XFERINFOFUNCTION, &ProgressCheck);
-    set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
-    set(CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    // Lets a shutdown drop a transfer that is still resolving its host without waiting for the
-    // resolver thread. Older libcurl lacks it; shutdown then waits for the lookup to end.
-#if LIBCURL_VERSION_NUM >= 0x075700
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-#endif
-    return ok;
-}
-
-HttpResult MakeResult(Transfer& transfer, CURLcode code) {
-    HttpResult result;
-    if (code == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-        result.transportOk = true;
-        result.status = status;
-        result.reason = std::move(transfer.reason);
-        result.body = std::move(transfer.body);
-        return result;
-    }
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) result.error = TooLargeMessage(transfer.maxBodyBytes);
-    else if (transfer.errorBuffer[0] != '\0') result.error = transfer.errorBuffer;
-    else result.error = curl_easy_strerror(code);
-    return result;
-}
-
-HttpResult TransportError(std::string message) {
+HttpResult HttpTransportError(std::string message) {
     HttpResult result;
     result.error = std::move(message);
     return result;
 }
 
-} // namespace
+std::string HttpTooLargeMessage(std::size_t maxBodyBytes) {
+    return "Response body is larger than " + std::to_string(maxBodyBytes) + " bytes";
+}
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}
 
-HttpClient::HttpClient(Options options) : options_(options), noProxy_(BuildNoProxyList()) {
-    InitCurlOnce();
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr) {
-        Log::Error("HTTP client could not start: libcurl did not create a transfer set; every request will fail.");
-        return;
-    }
-    try {
-        worker_ = std::thread([this] { WorkerLoop(); });
-    } catch (const std::exception& e) {
-        Log::Error(std::string("HTTP client could not start its worker thread (") + e.what() +
-                   "); every request will fail.");
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
-        multi_ = nullptr;
-    }
+HttpClient::HttpClient(Options options) : options_(options) {
+    transport_ = HttpTransport::Create(options_, [this](std::uint64_t id, HttpResult result) {
+        Finish(id, std::move(result));
+    });
 }
 
 HttpClient::~HttpClient() { Shutdown(); }
@@ -197,17 +45,23 @@ std::uint64_t HttpClient::Get(std::string url, Callback callback) {
         std::lock_guard lock(mutex_);
         if (!shutDown_) {
             id = nextId_++;
-            callbacks_.emplace(id, std::move(callback));
-            if (multi_ != nullptr) {
-                queued_.push_back({id, EscapeSpaces(std::move(url))});
-                curl_multi_wakeup(static_cast<CURLM*>(multi_)); // never blocks
-            } else {
-                finished_.push_back({id, url, TransportError("HTTP client is not running")});
-            }
+            pending_.emplace(id, Pending{url, std::move(callback)});
         }
     }
-    if (id == 0) Log::Warning("HTTP GET of " + url + " was ignored: the HTTP client is shut down.");
+    if (id == 0) {
+        Log::Warning("HTTP GET of " + url + " was ignored: the HTTP client is shut down.");
+        return 0;
+    }
+    // Outside the lock: a transport may finish the request inside Start.
+    if (transport_) transport_->Start(id, url);
+    else Finish(id, HttpTransportError("HTTP client is not running"));
     return id;
+}
+
+void HttpClient::Finish(std::uint64_t id, HttpResult result) {
+    std::lock_guard lock(mutex_);
+    if (shutDown_ || !pending_.contains(id)) return;
+    finished_.push_back({id, std::move(result)});
 }
 
 std::size_t HttpClient::DeliverCompleted() {
@@ -219,23 +73,23 @@ std::size_t HttpClient::DeliverCompleted() {
     }
     std::size_t delivered = 0;
     for (auto& finished : done) {
-        Callback callback;
+        Pending request;
         {
             std::lock_guard lock(mutex_);
             if (shutDown_) break; // a callback shut the client down: deliver nothing more
-            auto it = callbacks_.find(finished.id);
-            if (it == callbacks_.end()) continue;
-            callback = std::move(it->second);
-            callbacks_.erase(it);
+            auto it = pending_.find(finished.id);
+            if (it == pending_.end()) continue;
+            request = std::move(it->second);
+            pending_.erase(it);
         }
         ++delivered;
-        if (!callback) continue;
+        if (!request.callback) continue;
         try {
-            callback(finished.result);
+            request.callback(finished.result);
         } catch (const std::exception& e) {
-            Log::Error("HTTP callback for " + finished.url + " threw an exception: " + e.what());
+            Log::Error("HTTP callback for " + request.url + " threw an exception: " + e.what());
         } catch (...) {
-            Log::Error("HTTP callback for " + finished.url + " threw an unknown exception.");
+            Log::Error("HTTP callback for " + request.url + " threw an unknown exception.");
         }
     }
     return delivered;
@@ -244,11 +98,12 @@ std::size_t HttpClient::DeliverCompleted() {
 HttpClient::WaitEnd HttpClient::WaitUntilFinished(std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + limit;
+    const bool canWait = transport_ && transport_->MovesWhileBlocked();
     std::unique_lock lock(mutex_);
     while (true) {
-        if (shutDown_ || callbacks_.size() <= finished_.size()) return WaitEnd::Finished;
+        if (shutDown_ || pending_.size() <= finished_.size()) return WaitEnd::Finished;
         if (StopRequest::Raised()) return WaitEnd::Stopped;
-        if (Clock::now() >= end) return WaitEnd::TimedOut;
+        if (!canWait || Clock::now() >= end) return WaitEnd::TimedOut;
         // Looked at again every millisecond: a stop is raised from a signal handler, which cannot
         // notify, and a sleep is relative, where a wait until a deadline of the steady clock hangs
         // under a shifted clock (faketime shifts the process's monotonic clock, not the kernel's).
@@ -259,90 +114,27 @@ HttpClient::WaitEnd HttpClient::WaitUntilFinished(std::chrono::milliseconds limi
 }
 
 void HttpClient::Shutdown() {
-    std::unordered_map<std::uint64_t, Callback> dropped; // destroyed after the lock is released
+    std::unordered_map<std::uint64_t, Pending> dropped; // destroyed after the lock is released
     {
         std::lock_guard lock(mutex_);
         if (shutDown_) return;
         shutDown_ = true;
-        queued_.clear();
         finished_.clear();
-        dropped.swap(callbacks_);
+        dropped.swap(pending_);
     }
-    stopping_.store(true);
-    if (multi_ != nullptr) curl_multi_wakeup(static_cast<CURLM*>(multi_));
-    if (worker_.joinable()) worker_.join();
+    if (transport_) transport_->Stop();
     std::lock_guard lock(mutex_);
-    finished_.clear(); // whatever the worker finished while stopping
-    if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    multi_ = nullptr;
+    finished_.clear(); // whatever the transport finished while stopping
 }
 
 std::size_t HttpClient::PendingCount() const {
     std::lock_guard lock(mutex_);
-    return callbacks_.size();
+    return pending_.size();
 }
 
 std::size_t HttpClient::ReadyCount() const {
     std::lock_guard lock(mutex_);
     return finished_.size();
-}
-
-void HttpClient::PushFinished(Finished finished) {
-    std::lock_guard lock(mutex_);
-    if (shutDown_) return;
-    finished_.push_back(std::move(finished));
-}
-
-void HttpClient::WorkerLoop() {
-    auto* multi = static_cast<CURLM*>(multi_);
-    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
-
-    while (!stopping_.load()) {
-        std::vector<Queued> incoming;
-        {
-            std::lock_guard lock(mutex_);
-            incoming.swap(queued_);
-        }
-        for (auto& queued : incoming) {
-            auto transfer = std::make_unique<Transfer>();
-            transfer->id = queued.id;
-            transfer->url = std::move(queued.url);
-            transfer->maxBodyBytes = options_.maxBodyBytes;
-            transfer->stopping = &stopping_;
-            if (!Configure(*transfer, options_, noProxy_) ||
-                curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-                if (transfer->easy != nullptr) curl_easy_cleanup(transfer->easy);
-                PushFinished({transfer->id, transfer->url, TransportError("libcurl refused the request for " + transfer->url)});
-                continue;
-            }
-            CURL* easy = transfer->easy;
-            active.emplace(easy, std::move(transfer));
-        }
-
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            CURL* easy = message->easy_handle;
-            const CURLcode code = message->data.result;
-            auto it = active.find(easy);
-            if (it == active.end()) continue;
-            Transfer& transfer = *it->second;
-            PushFinished({transfer.id, transfer.url, MakeResult(transfer, code)});
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            active.erase(it);
-        }
-        if (stopping_.load()) break;
-        // Sleeps until a socket is ready, curl's next timeout, or a wakeup from Get/Shutdown.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-
-    for (auto& [easy, transfer] : active) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-    }
 }
 
 } // namespace engine

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,20 +25,23 @@ struct HttpResult {
     bool Succeeded() const { return transportOk && (status == 0 || (status >= 200 && status < 300)); }
 };
 
-/// HTTP(S) and file:// GET on libcurl. Transfers run on one worker thread; results are handed
-/// to their callbacks only inside DeliverCompleted, which the frame loop calls on the main thread.
+class HttpTransport;
+
+/// HTTP(S) and file:// GET. The platform's transport makes the transfers (libcurl on a worker
+/// thread on the desktop, the browser's fetch on the web); results are handed to their callbacks
+/// only inside DeliverCompleted, which the frame loop calls on the main thread.
 class HttpClient {
 public:
     struct Options {
         std::size_t maxBodyBytes = 8u * 1024u * 1024u; ///< Larger bodies abort as a transport error.
-        long connectTimeoutMs = 15'000;                ///< Time allowed to resolve and connect.
-        long stallTimeoutMs = 30'000;                  ///< A transfer that receives nothing this long fails.
+        long connectTimeoutMs = 15'000;                ///< Time allowed to resolve and connect (desktop).
+        long stallTimeoutMs = 30'000;                  ///< A transfer that receives nothing this long fails (desktop).
         long totalTimeoutMs = 120'000;                 ///< Upper bound for the whole transfer.
-        long maxRedirects = 5;                         ///< HTTP redirects followed (http/https only).
+        long maxRedirects = 5;                         ///< HTTP redirects followed (desktop; a browser follows its own).
     };
     using Callback = std::function<void(const HttpResult&)>;
 
-    /// Starts the worker thread; no request is made until Get.
+    /// Starts the transport; no request is made until Get.
     HttpClient();
     explicit HttpClient(Options options);
     /// Same as Shutdown().
@@ -63,10 +65,11 @@ public:
     enum class WaitEnd { Finished, TimedOut, Stopped };
     /// Blocks until no request is queued or in flight (each is finished and waits for
     /// DeliverCompleted), until `limit` has passed, or until a stop is requested
-    /// (engine::StopRequest): a stop never waits for a slow server.
+    /// (engine::StopRequest): a stop never waits for a slow server. Where transfers move only
+    /// between frames (a browser) it never blocks: TimedOut at once while any is in flight.
     WaitEnd WaitUntilFinished(std::chrono::milliseconds limit);
 
-    /// Abandons queued and in-flight requests, drops their callbacks and joins the worker.
+    /// Abandons queued and in-flight requests, drops their callbacks and stops the transport.
     /// Returns quickly even when a server is stalled. Idempotent.
     void Shutdown();
 
@@ -78,32 +81,25 @@ public:
     const Options& options() const { return options_; }
 
 private:
-    struct Queued {
-        std::uint64_t id;
+    struct Pending {
         std::string url;
+        Callback callback;
     };
     struct Finished {
         std::uint64_t id;
-        std::string url;
         HttpResult result;
     };
 
-    void WorkerLoop();
-    void PushFinished(Finished finished);
+    /// The transport's report that request `id` ended (on any thread).
+    void Finish(std::uint64_t id, HttpResult result);
 
     Options options_;
-    std::string noProxy_;   ///< Hosts reached without a proxy: loopback plus the environment's no_proxy.
-    void* multi_ = nullptr; ///< CURLM*, owned; used by the worker, woken under mutex_ from other threads.
-
     mutable std::mutex mutex_;
-    std::vector<Queued> queued_;                              ///< Waiting for the worker.
-    std::vector<Finished> finished_;                          ///< Waiting for DeliverCompleted.
-    std::unordered_map<std::uint64_t, Callback> callbacks_;   ///< By request id.
+    std::vector<Finished> finished_;                       ///< Waiting for DeliverCompleted.
+    std::unordered_map<std::uint64_t, Pending> pending_;   ///< By request id, until its callback ran.
     std::uint64_t nextId_ = 1;
     bool shutDown_ = false;
-
-    std::atomic<bool> stopping_{false}; ///< Read by the worker and curl's progress callback.
-    std::thread worker_;
+    std::unique_ptr<HttpTransport> transport_; ///< null when it could not start
 };
 
 } // namespace engine

@@ -5,7 +5,7 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/Texture.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,13 +47,6 @@ GlDevice::~GlDevice() {
         glDeleteRenderbuffers(1, &sceneDepth_);
     }
     for (GlProgram& p : programs_) glDeleteProgram(p.id);
-}
-
-const ShaderPrelude& GlDevice::Prelude() { return epoxy_is_desktop_gl() ? kDesktopPrelude : kEsPrelude; }
-
-std::string GlDevice::RendererName() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return name ? name : "";
 }
 
 void GlDevice::CreateFrameObjects(const FontAtlas& font) {

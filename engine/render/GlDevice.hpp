@@ -43,9 +43,10 @@ struct GlMesh {
 
 enum class DepthFunc { LessEqual, Always };
 
-/// The renderer's one door to OpenGL 3.3 core or ES 3.0: programs, buffers, textures, state,
-/// draw calls and the reduced render scale's framebuffer. No other file of the renderer includes
-/// a GL header, so a WebGL 2 build brings its own GlDevice.cpp (or this one with kEsPrelude).
+/// The renderer's one door to OpenGL 3.3 core, ES 3.0 or WebGL 2: programs, buffers, textures,
+/// state, draw calls and the reduced render scale's framebuffer. No other file of the renderer
+/// includes a GL header; what differs by platform (the header, the shading language's prelude,
+/// the driver's name) is in GlApi.hpp and the platform's GlContext.cpp.
 /// Needs a current context from the first call that makes something to its destruction.
 class GlDevice {
 public:

@@ -249,6 +249,38 @@ load 20
     EXPECT_EQ(Random::NextUInt(), first);
 }
 
+// What the browser's frame callback relies on: a run stepped by its owner runs exactly one frame
+// a step, plays the lines that need no frame within a step, and never runs a frame of its own.
+TEST_F(Playtest, ARunSteppedByItsOwnerRunsOneFrameAStep) {
+    const struct {
+        const char* script;
+        int frames;      ///< frames the script runs
+        int code;
+        const char* out;
+    } cases[] = {
+        {"set A int 1\nframes 3\nexpect key A = 1\nframes 2\n", 5, 0, "playtest passed: 4 commands\n"},
+        {"set A int 1\nexpect key A = 1\n", 0, 0, "playtest passed: 2 commands\n"},
+        {"frames 2\nexpect key B = 2\nframes 9\n", 2, 1, "line 2: expected key B = 2, but key B is absent"},
+        {"# nothing\n", 0, 2, "playtest: the script has no commands\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        app::PlaytestRun run(engine, c.script, out);
+        const long long before = Time::frameCount();
+        int steps = 0;
+        while (run.Step()) {
+            ++steps;
+            EXPECT_EQ(Time::frameCount() - before, steps - 1) << c.script << "no frame before its step";
+            ASSERT_LT(steps, 100) << c.script;
+        }
+        EXPECT_EQ(Time::frameCount() - before, c.frames) << c.script;
+        EXPECT_EQ(run.code(), c.code) << c.script;
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << c.script << out.str();
+        EXPECT_FALSE(run.Step()) << c.script << "a run over stays over";
+        EXPECT_EQ(Time::frameCount() - before, c.frames) << c.script;
+    }
+}
+
 TEST_F(Playtest, RestartReadsTheSaveBackAndBuildsTheSceneAgain) {
     EXPECT_PASSES(R"(set Cash float 7.5
 key W 1

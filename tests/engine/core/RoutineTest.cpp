@@ -176,6 +176,64 @@ TEST_F(Routine, AnExceptionInANestedTaskReachesTheAwaiterAndIsLoggedAtTheTop) {
     EXPECT_TRUE(log.Contains("Routine failed: outer failed"));
 }
 
+// A Task hands control to the one it awaits and back without growing the stack: by symmetric
+// transfer, or by the resume loop where there is no tail call (the web build, and the
+// resume_loop copy of this suite). Half a million tasks that end at once, awaited one after
+// another, would overflow any stack that grew with each.
+TEST_F(Routine, AwaitingTasksThatEndAtOnceNeverGrowsTheStack) {
+    constexpr int kTasks = 500'000;
+    int ended = 0;
+    host->StartCoroutine([](int& count) -> Task {
+        for (int i = 0; i < kTasks; ++i) co_await [](int& c) -> Task {
+            ++c;
+            co_return;
+        }(count);
+    }(ended));
+    EXPECT_EQ(ended, kTasks); // all before the first wait, so all inside StartCoroutine
+}
+
+Task Nested(int depth, std::vector<int>& unwound) {
+    if (depth == 0) {
+        co_await NextFrame{};
+    } else {
+        co_await Nested(depth - 1, unwound);
+    }
+    unwound.push_back(depth);
+}
+
+TEST_F(Routine, ADeepChainWaitsAtItsBottomThenEndsLevelByLevelInOneFrame) {
+    constexpr int kDepth = 20'000;
+    std::vector<int> unwound;
+    host->StartCoroutine(Nested(kDepth, unwound));
+    EXPECT_TRUE(unwound.empty());
+    engine.Frame();
+    ASSERT_EQ(unwound.size(), static_cast<std::size_t>(kDepth + 1));
+    for (int i = 0; i <= kDepth; ++i) ASSERT_EQ(unwound[static_cast<std::size_t>(i)], i);
+}
+
+TEST_F(Routine, ARoutineStartedInsideAnotherRunsToItsFirstWaitAndTheFirstGoesOn) {
+    host->StartCoroutine([](Host* h) -> Task {
+        co_await [](Host* h2) -> Task {
+            h2->steps.push_back("inner task");
+            Routines::Start([](Host* h3) -> Task {
+                co_await []() -> Task { co_return; }();
+                h3->steps.push_back("started");
+                co_await NextFrame{};
+                h3->steps.push_back("started, next frame");
+            }(h2));
+            h2->steps.push_back("after start");
+            co_return;
+        }(h);
+        h->steps.push_back("outer");
+        co_await NextFrame{};
+        h->steps.push_back("outer, next frame");
+    }(host));
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"inner task", "started", "after start", "outer"}));
+    engine.Frame();
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"inner task", "started", "after start", "outer",
+                                                     "started, next frame", "outer, next frame"}));
+}
+
 TEST_F(Routine, StopCoroutineDestroysTheFrameAndNestedTasks) {
     Coroutine c = host->StartCoroutine([](std::shared_ptr<int> d) -> Task {
         FrameProbe outer{d};

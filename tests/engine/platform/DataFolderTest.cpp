@@ -112,6 +112,9 @@ TEST_F(DataFolderTest, UnwritableFolderIsAnError) {
 }
 
 TEST_F(DataFolderTest, LockKeepsEveryOtherHolderOutUntilItEnds) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "no second process under Node.js, and a page's file locks always succeed (a Web Lock keeps tabs apart)";
+#endif
     const std::string inUse = "The data folder '" + root.string() + "' is in use by another running copy of the game";
     auto second = [&] {
         const pid_t pid = fork();

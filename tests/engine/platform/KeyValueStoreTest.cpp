@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -32,6 +31,13 @@ using engine::LogCapture;
 using engine::LogLevel;
 
 namespace {
+
+/// A float's bits (memcpy: the web build's standard library has no std::bit_cast).
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 class TempFolder {
 public:
@@ -173,8 +179,7 @@ TEST_F(KeyValueStoreTest, ValuesSurviveReopeningExactly) {
     EXPECT_EQ(store->GetInt("min"), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(store->GetInt("max"), std::numeric_limits<std::int32_t>::max());
     for (std::size_t i = 0; i < floats.size(); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(store->GetFloat("f" + std::to_string(i))),
-                  std::bit_cast<std::uint32_t>(floats[i]))
+        EXPECT_EQ(Bits(store->GetFloat("f" + std::to_string(i))), Bits(floats[i]))
             << "float " << i;
     EXPECT_TRUE(std::isnan(store->GetFloat("nan")));
     EXPECT_TRUE(store->HasKey("empty"));

@@ -76,6 +76,9 @@ TEST_F(LogFileTest, ThePreviousRunsLogIsKeptBesideAndOlderOnesDropped) {
 // A folder or a pipe under the log's name is someone else's: neither moved nor written to (a
 // pipe without a reader would hold the start up), and the game goes on without a log.
 TEST_F(LogFileTest, SomethingOtherThanAFileUnderTheLogsNameIsLeftAlone) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js's files have no pipes or devices to put in the log's place, nor has a page";
+#endif
     const fs::path log = folder / LogFile::FileName;
     const struct {
         const char* what;

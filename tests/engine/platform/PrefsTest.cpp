@@ -101,6 +101,9 @@ TEST_F(PrefsOnFile, SaveInTheMiddleOfAFrameWaitsForTheFramesCommit) {
 }
 
 TEST_F(PrefsOnFile, AKillAtAnyMomentLeavesWholeFrames) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "no process to kill under Node.js (the browser tests kill the browser instead)";
+#endif
     // A game process whose every frame is one action of several writes with flushes between
     // them, killed at a random moment again and again: each reopen must find a sound save
     // whose keys all come from the same frame.
