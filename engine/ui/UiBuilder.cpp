@@ -61,12 +61,12 @@ Image* MakePanel(const std::string& name, Transform* parent, const RectSpec& rec
 }
 
 Text* MakeText(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text,
-               int fontSize, TextAnchor alignment) {
+               int fontSize, TextAnchor alignment, Color color) {
     auto* label = MakeObject(name, parent, rect)->AddComponent<Text>();
     label->text = text;
     label->fontSize = fontSize;
     label->alignment = alignment;
-    label->color = Color{0.1f, 0.1f, 0.1f, 1.0f};
+    label->color = color;
     label->raycastTarget = false;
     return label;
 }

@@ -45,7 +45,8 @@ Image* MakePanel(const std::string& name, Transform* parent, const RectSpec& rec
                  Color color = {1.0f, 1.0f, 1.0f, 1.0f});
 /// A label that takes no pointer events.
 Text* MakeText(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text,
-               int fontSize = 32, TextAnchor alignment = TextAnchor::MiddleCenter);
+               int fontSize = 32, TextAnchor alignment = TextAnchor::MiddleCenter,
+               Color color = {0.1f, 0.1f, 0.1f, 1.0f});
 /// A button with an image background tinted by state and a child label "Text" (empty label: none).
 Button* MakeButton(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& label,
                    Color color = {1.0f, 1.0f, 1.0f, 1.0f});

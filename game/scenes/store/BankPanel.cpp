@@ -25,21 +25,14 @@ namespace {
 const Color BankColor{0.12f, 0.15f, 0.22f, 1.0f};
 const Color LightColor{1.0f, 0.9f, 0.4f, 1.0f};
 
-Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
-            TextAnchor alignment, Color color) {
-    Text* label = ui::MakeText(name, parent, rect, text, size, alignment);
-    label->color = color;
-    return label;
-}
-
 /// A row of the popup: what the player has, and a rewarded ad for more of it.
 Button* Offer(Transform* panel, const std::string& name, const std::string& caption, float y, Color amountColor,
               Text*& amount) {
     Transform* row = ui::MakeRect(name, panel, RectSpec::At({0.5f, 1.0f}, {0.0f, y}, {880.0f, 120.0f}))->transform();
-    Label("Caption", row, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {200.0f, 90.0f}), caption, 40,
-          TextAnchor::MiddleLeft, CaptionColor);
-    amount = Label("Amount", row, RectSpec::At({0.0f, 0.5f}, {230.0f, 0.0f}, {280.0f, 90.0f}), "", 46,
-                   TextAnchor::MiddleLeft, amountColor);
+    ui::MakeText("Caption", row, RectSpec::At({0.0f, 0.5f}, {20.0f, 0.0f}, {200.0f, 90.0f}), caption, 40,
+                 TextAnchor::MiddleLeft, CaptionColor);
+    amount = ui::MakeText("Amount", row, RectSpec::At({0.0f, 0.5f}, {230.0f, 0.0f}, {280.0f, 90.0f}), "", 46,
+                          TextAnchor::MiddleLeft, amountColor);
     Button* watch = ui::MakeButton("Watch Ad", row, RectSpec::At({1.0f, 0.5f}, {-10.0f, 0.0f}, {340.0f, 110.0f}),
                                    "Watch Ad", GoColor);
     if (Text* text = watch->gameObject()->GetComponentInChildren<Text>(true)) {
@@ -56,8 +49,8 @@ BankPanel BuildBankPanel(Transform* hudRoot) {
     // Its backdrop takes every tap that lands on it: none reaches a widget beneath.
     Transform* panel = ui::MakePanel("Not Enough Cash", hudRoot, RectSpec::Centered({960.0f, 620.0f}), BankColor)->transform();
     bank.panel = panel->gameObject();
-    Label("Text", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {880.0f, 90.0f}), "Not enough cash or light!", 48,
-          TextAnchor::MiddleCenter, {1.0f, 1.0f, 1.0f, 1.0f});
+    ui::MakeText("Text", panel, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {880.0f, 90.0f}), "Not enough cash or light!", 48,
+                 TextAnchor::MiddleCenter, {1.0f, 1.0f, 1.0f, 1.0f});
     bank.watchCash = Offer(panel, "Cash Row", "Cash", -150.0f, MoneyColor, bank.cash);
     bank.watchLight = Offer(panel, "Light Row", "Light", -290.0f, LightColor, bank.light);
     bank.close = ui::MakeButton("Close", panel, RectSpec::At({0.5f, 0.0f}, {0.0f, 30.0f}, {260.0f, 110.0f}), "Close",

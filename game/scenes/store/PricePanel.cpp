@@ -29,20 +29,13 @@ namespace {
 const Color LightColor{1.0f, 0.85f, 0.3f, 1.0f};
 const Color BoostColor{1.0f, 0.75f, 0.3f, 1.0f};
 
-Text* Label(const std::string& name, Transform* parent, const RectSpec& rect, const std::string& text, int size,
-            TextAnchor alignment, Color color) {
-    Text* label = ui::MakeText(name, parent, rect, text, size, alignment);
-    label->color = color;
-    return label;
-}
-
 /// A caption over its value, in one of the panel's columns.
 Text* Figure(Transform* panel, const std::string& name, const std::string& caption, Vector2 at, Color color) {
     // Narrow columns: the longest caption ("Preço de mercado") must not reach the next one.
-    Label(name + " Caption", panel, RectSpec::At({0.0f, 1.0f}, at, {265.0f, 50.0f}), caption, 26, TextAnchor::MiddleLeft,
-          CaptionColor);
-    return Label(name, panel, RectSpec::At({0.0f, 1.0f}, {at.x, at.y - 50.0f}, {300.0f, 64.0f}), "$00.00", 46,
-                 TextAnchor::MiddleLeft, color);
+    ui::MakeText(name + " Caption", panel, RectSpec::At({0.0f, 1.0f}, at, {265.0f, 50.0f}), caption, 26, TextAnchor::MiddleLeft,
+                 CaptionColor);
+    return ui::MakeText(name, panel, RectSpec::At({0.0f, 1.0f}, {at.x, at.y - 50.0f}, {300.0f, 64.0f}), "$00.00", 46,
+                        TextAnchor::MiddleLeft, color);
 }
 
 Button* PanelButton(const std::string& name, Transform* parent, float x, const std::string& caption, Color color) {
@@ -65,12 +58,12 @@ PricePanel BuildPricePanel(GameObject* panelObject, Transform* hudRoot) {
     if (auto* back = panelObject->GetComponent<engine::Image>()) back->color = PanelColor;
 
     p.itemImg = ui::MakePanel("Item Image", panel, RectSpec::At({0.0f, 1.0f}, {50.0f, -110.0f}, {170.0f, 170.0f}));
-    p.productName = Label("Product Name", panel, RectSpec::At({0.0f, 1.0f}, {240.0f, -130.0f}, {560.0f, 70.0f}), "", 44,
-                          TextAnchor::MiddleLeft, {1.0f, 1.0f, 1.0f, 1.0f});
-    p.lighting = Label("Light", panel, RectSpec::At({1.0f, 1.0f}, {-50.0f, -130.0f}, {320.0f, 70.0f}), "0", 44,
-                       TextAnchor::MiddleRight, LightColor);
-    Label("Light Caption", panel, RectSpec::At({1.0f, 1.0f}, {-50.0f, -200.0f}, {320.0f, 50.0f}), "Light cost", 30,
-          TextAnchor::MiddleRight, CaptionColor);
+    p.productName = ui::MakeText("Product Name", panel, RectSpec::At({0.0f, 1.0f}, {240.0f, -130.0f}, {560.0f, 70.0f}), "", 44,
+                                 TextAnchor::MiddleLeft, {1.0f, 1.0f, 1.0f, 1.0f});
+    p.lighting = ui::MakeText("Light", panel, RectSpec::At({1.0f, 1.0f}, {-50.0f, -130.0f}, {320.0f, 70.0f}), "0", 44,
+                              TextAnchor::MiddleRight, LightColor);
+    ui::MakeText("Light Caption", panel, RectSpec::At({1.0f, 1.0f}, {-50.0f, -200.0f}, {320.0f, 50.0f}), "Light cost", 30,
+                 TextAnchor::MiddleRight, CaptionColor);
 
     p.cost = Figure(panel, "Cost", "Current price", {50.0f, -300.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
     p.marketPrice = Figure(panel, "Market Price", "Market price", {330.0f, -300.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
@@ -87,8 +80,8 @@ PricePanel BuildPricePanel(GameObject* panelObject, Transform* hudRoot) {
     p.priceDone = done->gameObject();
     Transform* d = done->transform();
     p.priceDoneItemImg = ui::MakePanel("Item Image", d, RectSpec::At({0.5f, 1.0f}, {0.0f, -30.0f}, {150.0f, 150.0f}));
-    p.priceDoneTxt = Label("Text", d, RectSpec::At({0.5f, 1.0f}, {0.0f, -200.0f}, {760.0f, 140.0f}), "", 40,
-                           TextAnchor::MiddleCenter, {1.0f, 1.0f, 1.0f, 1.0f});
+    p.priceDoneTxt = ui::MakeText("Text", d, RectSpec::At({0.5f, 1.0f}, {0.0f, -200.0f}, {760.0f, 140.0f}), "", 40,
+                                  TextAnchor::MiddleCenter, {1.0f, 1.0f, 1.0f, 1.0f});
     p.priceDoneOk = PanelButton("OK", d, 0.0f, "OK", GoColor);
     p.priceDone->SetActive(false);
     return p;
