@@ -47,6 +47,16 @@ RoutineState* CurrentRoutine();
 #if !defined(ENGINE_RESUME_LOOP) && defined(__wasm__) && !defined(__wasm_tail_call__)
 #define ENGINE_RESUME_LOOP 1
 #endif
+// AddressSanitizer's instrumented frames keep the compiler from making the transfer a tail call,
+// so a sanitized build hands over through the loop too.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(ENGINE_RESUME_LOOP)
+#define ENGINE_RESUME_LOOP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ENGINE_RESUME_LOOP)
+#define ENGINE_RESUME_LOOP 1
+#endif
 #if ENGINE_RESUME_LOOP
 /// The coroutine to resume next; set only between an await_suspend and its return.
 inline thread_local std::coroutine_handle<> g_resumeNext;
