@@ -1,6 +1,7 @@
 #include "app/PlaytestDriver.hpp"
 
 #include "app/Invariants.hpp"
+#include "app/PressableWidgets.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
@@ -85,34 +86,11 @@ double Driver::Now() { return engine_.clock().NowSeconds(); }
 
 // --- Finding things ---
 
-namespace {
-
-GameObject* Descend(GameObject* object, const std::vector<std::string_view>& names, std::size_t index) {
-    if (index == names.size()) return object;
-    for (Transform* child : object->transform()->children()) {
-        GameObject* go = child->gameObject();
-        if (go->IsDestroyed() || go->name != names[index]) continue;
-        if (GameObject* found = Descend(go, names, index + 1)) return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 GameObject* Driver::FindPath(std::string_view path) {
-    std::vector<std::string_view> names;
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = path.find('/', start);
-        names.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    if (std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); })) return nullptr;
-    GameObject* found = nullptr;
-    engine_.ForEachRoot([&](GameObject* root) {
-        if (!found && root->name == names[0]) found = Descend(root, names, 1);
-    });
-    return found;
+    // A path with an empty name in it (a leading, trailing or doubled slash) names nothing.
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string_view::npos)
+        return nullptr;
+    return FindObjectAtPath(engine_, path);
 }
 
 GameObject* Driver::Require(const std::string& path) {

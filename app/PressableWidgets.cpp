@@ -79,9 +79,11 @@ std::string ObjectPath(const GameObject* object) {
 
 GameObject* FindObjectAtPath(const std::string& path) {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
+    return engine ? FindObjectAtPath(*engine, path) : nullptr;
+}
+
+GameObject* FindObjectAtPath(Engine& engine, std::string_view text) {
     std::vector<std::string_view> names;
-    const std::string_view text(path);
     for (std::size_t start = 0;;) {
         const std::size_t slash = text.find('/', start);
         names.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
@@ -89,7 +91,7 @@ GameObject* FindObjectAtPath(const std::string& path) {
         start = slash + 1;
     }
     GameObject* found = nullptr;
-    engine->ForEachRoot([&](GameObject* root) {
+    engine.ForEachRoot([&](GameObject* root) {
         if (!found && root->name == names[0]) found = Descend(root, names, 1);
     });
     return found;

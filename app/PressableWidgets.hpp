@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 class Component;
+class Engine;
 class EngineService;
 class EventSystem;
 class GameObject;
@@ -33,5 +35,7 @@ std::string ObjectPath(const engine::GameObject* object);
 
 /// The first object a playtest PATH names, inactive ones included, or null.
 engine::GameObject* FindObjectAtPath(const std::string& path);
+/// The same, among `engine`'s scenes.
+engine::GameObject* FindObjectAtPath(engine::Engine& engine, std::string_view path);
 
 } // namespace app

@@ -23,6 +23,7 @@
 #include "game/localisation/CSVDownloader.hpp"
 #include "game/localisation/LocalizationManager.hpp"
 #include "game/localisation/SheetParser.hpp"
+#include "tests/support/SheetTexts.hpp"
 #include "game/scenes/MenuScene.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "tests/support/ScenePath.hpp"
@@ -47,21 +48,7 @@ const char* const Languages[] = {"English", "Arabic", "Portuguese"};
 /// Canvas units of air a drawn line keeps from anything else.
 constexpr float TextGapUnits = 6.0f;
 
-/// The project's sheet: key -> {English, Arabic (shaped for display), Portuguese}.
-std::map<std::string, std::vector<std::string>> SheetTexts() {
-    std::ifstream file(SUPERMARKET_SOURCE_DIR "/content/sheet/spreadsheets/d/local/export", std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    const std::string sheet = all.str();
-    const int equals = game::CSVDownloader::ExtractEqualsIndex(sheet);
-    std::map<std::string, std::vector<std::string>> texts;
-    game::SheetParser parser(sheet.substr(static_cast<std::size_t>(std::max(equals, 0)) + 1));
-    while (parser.ReadRows([&](const std::vector<std::string>& cells, int row) {
-        if (row > 0 && cells.size() == 3) texts[cells[0]] = {cells[0], ArabicShaper::Shape(cells[1]), cells[2]};
-    })) {
-    }
-    return texts;
-}
+using test::SheetTexts;
 
 bool Overlap(const Rect& a, const Rect& b) {
     // Edges that meet are no overlap; a pixel's rounding neither.

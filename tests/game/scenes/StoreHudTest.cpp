@@ -17,6 +17,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/localisation/CSVDownloader.hpp"
 #include "game/localisation/SheetParser.hpp"
+#include "tests/support/SheetTexts.hpp"
 #include "game/scenes/MenuScene.hpp"
 #include "game/scenes/StoreScene.hpp"
 #include "game/services/AdOverlay.hpp"
@@ -37,21 +38,7 @@ namespace {
 constexpr int MenuScene = 2;
 constexpr int StoreScene = 3;
 
-/// The project's sheet: key -> {English, Arabic (shaped for display), Portuguese}.
-std::map<std::string, std::vector<std::string>> SheetTexts() {
-    std::ifstream file(SUPERMARKET_SOURCE_DIR "/content/sheet/spreadsheets/d/local/export", std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    const std::string sheet = all.str();
-    const int equals = game::CSVDownloader::ExtractEqualsIndex(sheet);
-    std::map<std::string, std::vector<std::string>> texts;
-    game::SheetParser parser(sheet.substr(static_cast<std::size_t>(std::max(equals, 0)) + 1));
-    while (parser.ReadRows([&](const std::vector<std::string>& cells, int row) {
-        if (row > 0 && cells.size() == 3) texts[cells[0]] = {cells[0], ArabicShaper::Shape(cells[1]), cells[2]};
-    })) {
-    }
-    return texts;
-}
+using test::SheetTexts;
 
 class StoreHudTest : public ::testing::Test {
 protected:
